@@ -1,0 +1,20 @@
+// windows-1251, the code page of every text the program stores. Widgets speak Unicode; this is
+// the one converter between the two. The byte table is taken from glibc's iconv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace urna {
+
+// The character of a byte. All 256 bytes map to distinct characters (0x98, which the code page
+// leaves undefined, maps to U+0098), so decoding and encoding round-trip every byte.
+char32_t cp1251Decode(unsigned char byte);
+// The byte of a character, or '?' when windows-1251 cannot represent it.
+char cp1251Encode(char32_t ch);
+
+std::string cp1251ToUtf8(std::string_view text);
+// Invalid UTF-8 sequences and characters outside windows-1251 become '?'.
+std::string utf8ToCp1251(std::string_view text);
+
+}  // namespace urna

@@ -1,0 +1,27 @@
+// The program's one error type. Its message (UTF-8) is what the standard error box shows.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace urna {
+
+class Error : public std::exception {
+public:
+    explicit Error(std::string message) : m_message(std::move(message)) {}
+    const char* what() const noexcept override { return m_message.c_str(); }
+    const std::string& message() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+// The messages the program raises. Texts are windows-1251 and paths are the file system's bytes.
+Error invalidIntegerError(std::string_view cp1251Text);   // "'%s' is not a valid integer value"
+Error unableToWriteError(std::string_view path);          // "Unable to write to %s"
+Error cannotCreateFileError(std::string_view path, std::string_view cause);
+Error componentExistsError(std::string_view name);        // "A component named %s already exists"
+Error integerOverflowError();                             // "Integer overflow"
+
+}  // namespace urna

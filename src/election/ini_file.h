@@ -1,0 +1,49 @@
+// An INI file with the semantics of the Windows profile-string functions, bound to one full path.
+// A handler opens one at its start and releases it at its end. Reads go to the file; all writes of
+// one object reach the disk together, as one atomic and durable replace, when it is released.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace urna {
+
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+    // Writes not yet released are dropped: a handler that ends by an error changes no file.
+    ~IniFile();
+
+    const std::string& path() const { return m_path; }
+
+    // The value of key in section, or def when the file, section or key is missing; cut to 2047
+    // characters. Section and key names compare without regard to letter case.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
+    // As ReadString, but says when the key is missing instead of returning a default.
+    std::optional<std::string> find(std::string_view section, std::string_view key);
+
+    // Stores one value (replacing the key's line in place, or adding the key at the end of its
+    // section, or the section at the end of the file). A value holding CR, LF or NUL raises
+    // "Unable to write to %s" and stores nothing.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // Commits every write made so far: temporary file in the same folder, fsync, rename over the
+    // file, fsync of the folder, the old file's permission bits kept. A read-only file or folder
+    // (no write bit at all, whoever runs the program), a missing folder or any refusal raises
+    // "Unable to write to %s" with the full path, and the file is left as it was.
+    void release();
+
+private:
+    void load();
+
+    std::string m_path;
+    bool m_loaded = false;
+    bool m_dirty = false;
+    std::string m_content;  // the file's bytes, with the writes made so far
+};
+
+}  // namespace urna

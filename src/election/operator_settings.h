@@ -1,0 +1,21 @@
+// The operator's sign-in settings: a login name and an argon2id hash of the password, in the
+// settings file beside the executable (section [Operator], keys Login and Password).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace urna {
+
+// True when login (windows-1251, compared exactly) and password (UTF-8) match the stored settings.
+// A missing or unreadable settings file, or a malformed hash, matches nothing. The login is
+// compared first; the password is checked only when the login matches.
+bool operatorSignInMatches(std::string_view exePath, std::string_view login,
+                           std::string_view password);
+
+// Stores the login and a fresh hash of the password atomically, readable by the owner only.
+// Raises urna::Error with a clear message on failure.
+void storeOperatorSettings(const std::string& settingsPath, std::string_view login,
+                           std::string_view password);
+
+}  // namespace urna

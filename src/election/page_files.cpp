@@ -1,0 +1,78 @@
+#include "election/page_files.h"
+
+#include "election/conversions.h"
+#include "election/error.h"
+#include "election/ini_file.h"
+#include "election/paths.h"
+
+namespace urna {
+
+void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names) {
+    IniFile file(candidateFilePath(exePath, page));
+    for (const Side side : kSides) {
+        const PostInfo& post = postInfo(postAt(page, side));
+        CandidateList& list = names[sideIndex(side)];
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            list[slot - 1] = file.ReadString(post.candidateSectionRead, slotKey(slot), list[slot - 1]);
+        }
+    }
+}
+
+PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page) {
+    IniFile file(tallyFilePath(exePath, page));
+    PageTallyReads reads;
+    for (const Side side : kSides) {
+        const PostInfo& post = postInfo(postAt(page, side));
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            TallyRead& read = reads[sideIndex(side)][slot - 1];
+            const auto text = file.find(post.tallySection, slotKey(slot));
+            if (!text) continue;
+            if (const auto value = tryStrToInt(*text)) {
+                read.kind = TallyRead::Kind::Number;
+                read.value = *value;
+            } else {
+                read.kind = TallyRead::Kind::Invalid;
+                read.text = *text;
+            }
+        }
+    }
+    return reads;
+}
+
+void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts) {
+    for (const Side side : kSides) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            const TallyRead& read = reads[sideIndex(side)][slot - 1];
+            if (read.kind == TallyRead::Kind::Invalid) throw invalidIntegerError(read.text);
+            counts[sideIndex(side)][slot - 1] = read.value;
+        }
+    }
+}
+
+void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts) {
+    IniFile file(tallyFilePath(exePath, page));
+    for (const Side side : kSides) {
+        const PostInfo& post = postInfo(postAt(page, side));
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            file.WriteString(post.tallySection, slotKey(slot),
+                             IntToStr(counts[sideIndex(side)][slot - 1]));
+        }
+    }
+    file.release();
+}
+
+void writePageCandidates(std::string_view exePath, ElectionPage page,
+                         const std::array<const CandidateList*, 2>& lists) {
+    IniFile file(candidateFilePath(exePath, page));
+    for (const Side side : kSides) {
+        const CandidateList* list = lists[sideIndex(side)];
+        if (list == nullptr) continue;
+        const PostInfo& post = postInfo(postAt(page, side));
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            file.WriteString(post.candidateSectionWritten, slotKey(slot), (*list)[slot - 1]);
+        }
+    }
+    file.release();
+}
+
+}  // namespace urna

@@ -1,0 +1,43 @@
+// Reading and writing a page's candidate file and tally file, in the order every page relies on:
+// the left post's slots 1 to 10, then the right post's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "election/catalogue.h"
+
+namespace urna {
+
+// Reads the page's candidate names in the ballot and results pages' sections. Each slot's current
+// name is the default of its read, so a missing file, section or key keeps that name.
+void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names);
+
+// What the tally file holds for one slot. A missing file, section or key counts as zero votes;
+// a present text that is not an integer is reported by the reader.
+struct TallyRead {
+    enum class Kind { Missing, Number, Invalid };
+    Kind kind = Kind::Missing;
+    int32_t value = 0;  // the number, 0 unless kind is Number
+    std::string text;   // the stored text when kind is Invalid
+};
+using PageTallyReads = std::array<std::array<TallyRead, kSlotCount>, 2>;
+
+PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page);
+
+// Applies the reads to counts in file order and stops at the first invalid text, raising
+// "'%s' is not a valid integer value": the slots before it hold their new counts, it and the later
+// ones keep theirs.
+void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts);
+
+// Writes all twenty counts, left post first, in one commit.
+void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts);
+
+// Writes the ten names of each post that has a list (nullptr: the post is left as the file has
+// it), in the setup page's own sections, left post first, in one commit.
+void writePageCandidates(std::string_view exePath, ElectionPage page,
+                         const std::array<const CandidateList*, 2>& lists);
+
+}  // namespace urna
