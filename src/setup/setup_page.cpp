@@ -1,0 +1,1 @@
+#include "setup/setup_page.h"

@@ -1,0 +1,97 @@
+#include "shell/main.h"
+
+#include <QProxyStyle>
+
+#include "election/operator_settings.h"
+#include "results/results_page.h"
+#include "setup/setup_page.h"
+#include "shell/kiosk.h"
+#include "ui/controls.h"
+#include "ui/handler_guard.h"
+#include "ui/image_control.h"
+#include "ui/look.h"
+#include "ui/picture.h"
+#include "ui/text.h"
+#include "voting/ballot_page.h"
+
+namespace urna {
+namespace {
+
+constexpr FormDesign kDesign{"Index", "Голосование", {187, 113}, {543, 375}, {535, 348}};
+
+// Shows every typed character of the password field as "*".
+class AsteriskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+TIndex::TIndex() : Form(kDesign) {
+    const QFont panelFont = sansSerif(13, true);
+    QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
+    panel->setFont(panelFont);
+
+    makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, artworkPicture("logo.jpg"));
+    makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30}, artworkPicture("menu_zorvi.jpg"),
+              "Голосование")
+        ->setClickHandler([this] { InZorviPicClick(); });
+    m_optionsPic = makeImage(*this, panel, "InOptionsPic", {200, 88, 150, 30},
+                             artworkPicture("menu_options.jpg"), "Настройки");
+    m_optionsPic->setClickHandler([this] { InOptionsPicClick(); });
+    m_optionsPic->setEnabled(false);
+    makeImage(*this, panel, "InResultPic", {200, 112, 150, 30}, artworkPicture("menu_result.jpg"),
+              "Результаты")
+        ->setClickHandler([this] { InResultPicClick(); });
+
+    makeLabel(*this, panel, "InLogEditLabel", {8, 184, 49, 16}, "Логин:", panelFont, kLime);
+    makeLabel(*this, panel, "InPassEditLabel", {8, 240, 60, 16}, "Пароль:", panelFont, kLime);
+    makeLabel(*this, panel, "mainversion", {496, 320, 33, 16}, "v 2.4", panelFont, kLime);
+
+    m_logEdit = makeEdit(*this, panel, "InLogEdit", {8, 208, 137, 24}, QString());
+    m_passEdit = makeEdit(*this, panel, "InPassEdit", {8, 264, 137, 24}, QString());
+    auto* asterisks = new AsteriskStyle;
+    asterisks->setParent(m_passEdit);
+    m_passEdit->setStyle(asterisks);
+    m_passEdit->setEchoMode(QLineEdit::Password);
+
+    QPushButton* enter =
+        makeButton(*this, panel, "InEnterBtn", {56, 296, 75, 25}, "OK", ButtonKind::Ok);
+    enter->setFont(sansSerif(13, true));
+    setTextColour(*enter, kBlack);
+    onClick(*enter, [this] { InEnterBtnClick(); });
+
+    setTabOrder(m_logEdit, m_passEdit);
+    setTabOrder(m_passEdit, enter);
+    m_logEdit->setFocus();
+}
+
+void TIndex::InZorviPicClick() { kiosk().ballotPage(ElectionPage::Page1).Show(); }
+
+void TIndex::InOptionsPicClick() {
+    Form& setup = kiosk().setupPage(ElectionPage::Page1);
+    setup.Show();
+    setup.setTop(100);
+    setup.setLeft(200);
+}
+
+void TIndex::InResultPicClick() { kiosk().resultsPage(ElectionPage::Page1).Show(); }
+
+void TIndex::InEnterBtnClick() {
+    const std::string login = fromQt(m_logEdit->text());
+    QByteArray password = m_passEdit->text().toUtf8();
+    const bool opened = operatorSignInMatches(kiosk().exePath(), login,
+                                              std::string_view(password.constData(), password.size()));
+    password.fill('\0');
+    m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
+    m_passEdit->clear();
+    if (opened) m_optionsPic->setEnabled(true);
+}
+
+void TIndex::closeRequested() { kiosk().end(); }
+
+}  // namespace urna

@@ -1,0 +1,129 @@
+#include "ui/controls.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QPixmap>
+#include <QValidator>
+
+#include "ui/handler_guard.h"
+#include "ui/look.h"
+
+namespace urna {
+namespace {
+
+// Takes every line break out of what is typed or pasted.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            const QChar c = input[i];
+            if (c == u'\n' || c == u'\r' || c == QChar(0) || c == QChar::LineSeparator ||
+                c == QChar::ParagraphSeparator) {
+                input.remove(i, 1);
+                if (pos > i) --pos;
+            }
+        }
+        return Acceptable;
+    }
+};
+
+QIcon checkMarkGlyph(int marks) {
+    QPixmap pixmap(marks == 1 ? 16 : 22, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int m = 0; m < marks; ++m) {
+        const int dx = m * 6;
+        painter.drawPolyline(QPolygonF({QPointF(2 + dx, 8), QPointF(6 + dx, 12), QPointF(14 + dx, 3)}));
+    }
+    return QIcon(pixmap);
+}
+
+template <class W>
+W* adopt(Form& owner, W* widget, const QString& name, const QRect& rect) {
+    widget->setObjectName(name);
+    widget->setGeometry(rect);
+    owner.addComponent(widget);
+    return widget;
+}
+
+}  // namespace
+
+QWidget* makePanel(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                   Bevel bevel) {
+    auto* panel = adopt(owner, new QFrame(parent), name, rect);
+    if (bevel == Bevel::Raised) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+    }
+    setColours(*panel, kBlack, kLime);
+    return panel;
+}
+
+void Label::setCaption(const QString& caption) {
+    setText(caption);
+    adjustSize();
+}
+
+Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& designed,
+                 const QString& caption, const QFont& font, const QColor& textColour) {
+    auto* label = adopt(owner, new Label(parent), name, designed);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextColour(*label, textColour);
+    label->setCaption(caption);
+    return label;
+}
+
+LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineValidator(this));
+}
+
+LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                   const QString& text) {
+    auto* edit = adopt(owner, new LineEdit(parent), name, rect);
+    setColours(*edit, kBlack, kLime);
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                        const QString& caption, ButtonKind kind) {
+    auto* button = adopt(owner, new QPushButton(caption, parent), name, rect);
+    button->setIcon(checkMarkGlyph(kind == ButtonKind::Ok ? 1 : 2));
+    button->setAutoDefault(false);
+    button->setDefault(kind == ButtonKind::Ok);
+    return button;
+}
+
+void onClick(QAbstractButton& button, std::function<void()> handler) {
+    QObject::connect(&button, &QAbstractButton::clicked, &button,
+                     [handler = std::move(handler)] { runGuarded(handler); });
+}
+
+QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const QRect& rect) {
+    auto* radio = adopt(owner, new QRadioButton(parent), name, rect);
+    setTextColour(*radio, kLime);
+    return radio;
+}
+
+void clearSelection(QRadioButton& button) {
+    if (!button.isChecked()) return;
+    const bool exclusive = button.autoExclusive();
+    button.setAutoExclusive(false);
+    button.setChecked(false);
+    button.setAutoExclusive(exclusive);
+}
+
+QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name,
+                               const QRect& rect) {
+    auto* holder = adopt(owner, new QPlainTextEdit(parent), name, rect);
+    holder->hide();
+    return holder;
+}
+
+}  // namespace urna

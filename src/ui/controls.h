@@ -1,0 +1,59 @@
+// The controls the pages are built of. Each is made with its name, parent, place and look, and
+// becomes a component of its window in the order it is made.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+#include "ui/form.h"
+
+namespace urna {
+
+enum class Bevel { None, Raised };
+// An OK button has a check-mark glyph and is a default button of its window; an All button has a
+// double check-mark and is not.
+enum class ButtonKind { Ok, All };
+
+// A black panel.
+QWidget* makePanel(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                   Bevel bevel = Bevel::None);
+
+// A label that sizes itself to its text from its top-left corner.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setCaption(const QString& caption);
+};
+Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& designed,
+                 const QString& caption, const QFont& font, const QColor& textColour);
+
+// A single-line text field that never holds a line break: a pasted one is not taken in.
+class LineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit LineEdit(QWidget* parent);
+};
+LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                   const QString& text);
+
+QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QRect& rect,
+                        const QString& caption, ButtonKind kind);
+
+// Runs handler inside the handler guard at every click of the button.
+void onClick(QAbstractButton& button, std::function<void()> handler);
+
+QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const QRect& rect);
+// Clears the selection of a radio button even within its exclusive group.
+void clearSelection(QRadioButton& button);
+
+// An invisible multi-line text holder.
+QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect);
+
+}  // namespace urna

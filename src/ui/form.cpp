@@ -1,0 +1,114 @@
+#include "ui/form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui/handler_guard.h"
+#include "ui/look.h"
+#include "ui/text.h"
+
+namespace urna {
+namespace {
+
+Form* g_activeForm = nullptr;
+
+}  // namespace
+
+Form::Form(const FormDesign& design) : QWidget(nullptr) {
+    setObjectName(design.name);
+    setWindowTitle(utf8(design.caption));
+    setFont(windowFont());
+    resize(design.clientSize);
+    move(design.position);
+}
+
+Form::~Form() {
+    if (g_activeForm == this) g_activeForm = nullptr;
+}
+
+void Form::create() {
+    runGuarded([this] { FormCreate(); });
+}
+
+void Form::Show() {
+    show();
+    raise();
+    activateWindow();
+    // Some platforms activate later or not at all (offscreen); the activation is ours to run.
+    becameActive();
+}
+
+bool Form::Close() {
+    if (!runGuarded([this] { FormClose(); })) return false;
+    Hide();
+    return true;
+}
+
+void Form::Hide() {
+    hide();
+    if (g_activeForm == this) g_activeForm = nullptr;
+}
+
+void Form::setLeft(int left) { move(left, pos().y()); }
+
+void Form::setTop(int top) { move(pos().x(), top); }
+
+QWidget* Form::findComponent(const QString& name) const {
+    for (QWidget* widget : m_components) {
+        if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0) return widget;
+    }
+    return nullptr;
+}
+
+void Form::addComponent(QWidget* widget) { m_components.push_back(widget); }
+
+Form* Form::activeForm() { return g_activeForm; }
+
+void Form::closeEvent(QCloseEvent* event) {
+    // The window is never destroyed and hides only through Close().
+    event->ignore();
+    closeRequested();
+}
+
+void Form::changeEvent(QEvent* event) {
+    // Coming back from a message box of the program's own is no new activation: the active form
+    // stays what it was while a box is up.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) becameActive();
+    QWidget::changeEvent(event);
+}
+
+void Form::becameActive() {
+    if (g_activeForm == this || !isVisible()) return;
+    g_activeForm = this;
+    runGuarded([this] { FormActivate(); });
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        pressEnter();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Enter in a text field clicks the window's first visible and enabled default button; on a
+// focused button it clicks that button.
+void Form::pressEnter() {
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focus)) {
+        button->click();
+        return;
+    }
+    if (!qobject_cast<QLineEdit*>(focus)) return;
+    for (QWidget* widget : m_components) {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (button && button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+}
+
+}  // namespace urna

@@ -1,0 +1,24 @@
+// The kiosk's look: black panels, lime text, and "MS Sans Serif" at the designed pixel heights
+// (an installed sans-serif font stands in for it).
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace urna {
+
+inline const QColor kLime{0, 255, 0};
+inline const QColor kBlack{0, 0, 0};
+
+// Registers the stand-in font for "MS Sans Serif"; start-up calls it once.
+void registerFontSubstitutes();
+
+QFont sansSerif(int pixelHeight, bool bold = false);
+// The window font: 8 points, 11 pixels high.
+inline QFont windowFont() { return sansSerif(11); }
+
+void setColours(QWidget& widget, const QColor& background, const QColor& text);
+void setTextColour(QWidget& widget, const QColor& text);
+
+}  // namespace urna

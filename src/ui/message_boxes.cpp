@@ -1,0 +1,56 @@
+#include "ui/message_boxes.h"
+
+#include <QMessageBox>
+
+#include "election/paths.h"
+#include "ui/text.h"
+
+namespace urna {
+namespace {
+
+std::function<void(const BoxRecord&)>& observer() {
+    static std::function<void(const BoxRecord&)> instance;
+    return instance;
+}
+
+void showBox(BoxKind kind, const QString& text) {
+    const BoxRecord record{kind, applicationTitle(), text};
+    if (observer()) {
+        observer()(record);
+        return;
+    }
+    QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    record.caption, record.text, QMessageBox::Ok);
+    box.setObjectName(kind == BoxKind::Error ? "ErrorBox" : "MessageBox");
+    box.exec();
+}
+
+}  // namespace
+
+QString applicationTitle() {
+    static const QString title = [] {
+        std::string exe;
+        try {
+            exe = executablePath();
+        } catch (...) {
+            exe = "urna";
+        }
+        return utf8(ChangeFileExt(ExtractFileName(exe), ""));
+    }();
+    return title;
+}
+
+QString errorBoxText(const QString& message) {
+    if (message.isEmpty() || message.back().unicode() <= u'.') return message;
+    return message + ".";
+}
+
+void showErrorBox(const QString& message) { showBox(BoxKind::Error, errorBoxText(message)); }
+
+void showPlainBox(const QString& text) { showBox(BoxKind::Plain, text); }
+
+void setBoxObserver(std::function<void(const BoxRecord&)> newObserver) {
+    observer() = std::move(newObserver);
+}
+
+}  // namespace urna

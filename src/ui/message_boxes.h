@@ -1,0 +1,31 @@
+// The program's two message boxes: the standard error box and the plain message box. Both are
+// modal, have the application title as caption and one OK button. Tests watch them through a seam.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace urna {
+
+enum class BoxKind { Error, Plain };
+
+struct BoxRecord {
+    BoxKind kind;
+    QString caption;
+    QString text;
+};
+
+// The executable's name without extension ("urna").
+QString applicationTitle();
+// The error message with the full stop the error box adds: a "." unless the last character is "."
+// or has a lower code than ".".
+QString errorBoxText(const QString& message);
+
+void showErrorBox(const QString& message);
+void showPlainBox(const QString& text);
+
+// While an observer is installed, boxes are handed to it instead of being shown, as if answered
+// with OK at once. Passing an empty function restores the real boxes.
+void setBoxObserver(std::function<void(const BoxRecord&)> observer);
+
+}  // namespace urna

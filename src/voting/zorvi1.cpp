@@ -1,0 +1,67 @@
+#include "voting/zorvi1.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "election/voter_markers.h"
+#include "shell/kiosk.h"
+#include "ui/controls.h"
+#include "ui/message_boxes.h"
+#include "ui/text.h"
+#include "voting/zorvi2.h"
+
+namespace urna {
+namespace {
+
+const BallotPageDesign kDesign{
+    ElectionPage::Page1,
+    {"VoteForm1", "Голосование", {364, 117}, {544, 375}, {536, 341}},
+    "VoteBackPanel1",
+    {QRect(8, 40, 177, 225), QRect(240, 40, 193, 225)},
+    24,
+    "VFNextBtn1",
+    "Далее",
+    QRect(456, 312, 75, 25),
+    false,
+};
+
+}  // namespace
+
+TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
+    // The check-in comes first in the creation order, so that Enter in the name field checks in.
+    m_activEdit = makeEdit(*this, backPanel(), "VFActivEdit", {8, 8, 289, 21}, "Фамилия и Имя");
+    QPushButton* checkIn = makeButton(*this, backPanel(), "VFActivEditBtn", {304, 6, 75, 25}, "OK",
+                                      ButtonKind::Ok);
+    onClick(*checkIn, [this] { VFActivEditBtnClick(); });
+    m_memo = makeTextHolder(*this, backPanel(), "VFMemo", {400, 8, 17, 17});
+    buildBallot();
+}
+
+// A name that has checked in before is turned away; any other is recorded at once by its marker
+// file, and the ballot of pages 1 and 2 opens.
+void TVoteForm1::VFActivEditBtnClick() {
+    const std::string name = fromQt(m_activEdit->text());
+    const std::string& exe = kiosk().exePath();
+    if (voterMarkerExists(exe, name)) {
+        showPlainBox("Уважаемый " + toQt(name) + ", вы уже проголосовали!");
+        if (!Close()) return;
+        postPanel(Side::Left)->hide();
+        return;
+    }
+    m_memo->clear();
+    m_memo->appendPlainText("voted");
+    writeVoterMarker(exe, name);
+    BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
+    postPanel(Side::Left)->show();
+    postPanel(Side::Right)->show();
+    page2.postPanel(Side::Right)->show();
+    page2.postPanel(Side::Left)->show();
+    forwardButton()->show();
+}
+
+void TVoteForm1::forwardClicked() {
+    if (Close()) kiosk().ballotPage(ElectionPage::Page2).Show();
+}
+
+}  // namespace urna

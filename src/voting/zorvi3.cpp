@@ -1,0 +1,42 @@
+#include "voting/zorvi3.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "shell/kiosk.h"
+#include "shell/main.h"
+#include "voting/zorvi1.h"
+
+namespace urna {
+namespace {
+
+const BallotPageDesign kDesign{
+    ElectionPage::Page3,
+    {"VoteForm3", "Голосование", {221, 106}, {544, 375}, {536, 341}},
+    "VoteBackPanel3",
+    {QRect(8, 16, 201, 225), QRect(328, 16, 201, 225)},
+    16,
+    "VFNextBtn3",
+    "Закончить голосование",
+    QRect(376, 304, 156, 25),
+    true,
+};
+
+}  // namespace
+
+TVoteForm3::TVoteForm3() : BallotPage(kDesign) { buildBallot(); }
+
+// Prepares the three pages for the next voter and brings page 1 back in front.
+void TVoteForm3::forwardClicked() {
+    Kiosk& k = kiosk();
+    k.VoteForm1->nameField()->setText(QString());
+    for (const ElectionPage page : kPages) {
+        for (const Side side : kSides) k.ballotPage(page).postPanel(side)->hide();
+    }
+    for (const ElectionPage page : kPages) k.ballotPage(page).forwardButton()->hide();
+    if (!Close()) return;
+    k.Index->Show();
+    k.VoteForm1->Show();
+}
+
+}  // namespace urna

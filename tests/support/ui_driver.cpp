@@ -1,0 +1,90 @@
+#include "support/ui_driver.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "ui/form.h"
+#include "ui/look.h"
+
+namespace urna::test {
+
+BoxRecorder::BoxRecorder() {
+    setBoxObserver([this](const BoxRecord& box) { m_boxes.push_back(box); });
+}
+
+BoxRecorder::~BoxRecorder() { setBoxObserver({}); }
+
+std::vector<QString> BoxRecorder::take() {
+    std::vector<QString> texts;
+    for (const BoxRecord& box : m_boxes) texts.push_back(box.text);
+    m_boxes.clear();
+    return texts;
+}
+
+QWidget* widgetNamed(QWidget* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    auto* widget = root->findChild<QWidget*>(name);
+    EXPECT_NE(widget, nullptr) << "no widget named " << name.toStdString();
+    return widget;
+}
+
+void click(QWidget* widget) { clickAt(widget, widget->rect().center()); }
+
+void clickAt(QWidget* widget, const QPoint& pos) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+void pressEnter(QWidget* widget) {
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void closeBox(QWidget* window) {
+    QCloseEvent event;
+    QApplication::sendEvent(window, &event);
+}
+
+bool shown(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
+
+KioskSession::KioskSession(bool withVotersFolder) : m_dir(withVotersFolder) {
+    registerFontSubstitutes();
+    start();
+}
+
+KioskSession::~KioskSession() { stop(); }
+
+void KioskSession::start() {
+    m_kiosk = std::make_unique<Kiosk>(m_dir.exePath());
+    m_kiosk->run();
+}
+
+void KioskSession::stop() { m_kiosk.reset(); }
+
+void KioskSession::restart() {
+    stop();
+    start();
+}
+
+QWidget* KioskSession::window(const char* name) {
+    for (Form* form : m_kiosk->windows()) {
+        if (form->objectName() == name) return form;
+    }
+    ADD_FAILURE() << "no window " << name;
+    return nullptr;
+}
+
+}  // namespace urna::test

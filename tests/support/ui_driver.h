@@ -1,0 +1,72 @@
+// Driving the real windows the way a user does: click, type, Enter, the close box; and watching
+// the message boxes the program shows.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/kiosk.h"
+#include "support/kiosk_dir.h"
+#include "ui/message_boxes.h"
+
+namespace urna::test {
+
+// Records every box shown while it lives; each box counts as answered with OK.
+class BoxRecorder {
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    const std::vector<BoxRecord>& boxes() const { return m_boxes; }
+    // The texts of the boxes so far, and forgets them.
+    std::vector<QString> take();
+
+private:
+    std::vector<BoxRecord> m_boxes;
+};
+
+// The widget of that objectName below root; fails the test when there is none.
+QWidget* widgetNamed(QWidget* root, const QString& name);
+template <class T>
+T* named(QWidget* root, const QString& name) {
+    auto* widget = qobject_cast<T*>(widgetNamed(root, name));
+    EXPECT_NE(widget, nullptr) << name.toStdString() << " has another type";
+    return widget;
+}
+
+// A left click in the middle of the widget (or at pos).
+void click(QWidget* widget);
+void clickAt(QWidget* widget, const QPoint& pos);
+// Replaces the field's text by typing it, one key event per character (Cyrillic included).
+void typeInto(QLineEdit* field, const QString& text);
+void pressEnter(QWidget* widget);
+// The title-bar close box of a window.
+void closeBox(QWidget* window);
+// Whether the widget would be seen when its window is shown.
+bool shown(QWidget* widget);
+
+// A kiosk started in a temporary folder, as the program starts, and started again on demand.
+class KioskSession {
+public:
+    explicit KioskSession(bool withVotersFolder = true);
+    ~KioskSession();
+
+    const KioskDir& dir() const { return m_dir; }
+    Kiosk& kiosk() { return *m_kiosk; }
+    // Ends the running kiosk without closing anything (as a crash would) and starts a new one.
+    void restart();
+    void stop();
+    void start();
+
+    QWidget* window(const char* name);
+
+private:
+    KioskDir m_dir;
+    std::unique_ptr<Kiosk> m_kiosk;
+};
+
+}  // namespace urna::test
