@@ -1,7 +1,98 @@
-// Placeholder until the operator settings land.
 #include "election/operator_settings.h"
 
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "election/error.h"
+#include "election/ini_file.h"
+#include "election/paths.h"
+
 namespace urna {
-bool operatorSignInMatches(std::string_view, std::string_view, std::string_view) { return false; }
-void storeOperatorSettings(const std::string&, std::string_view, std::string_view) {}
+namespace {
+
+constexpr std::string_view kSection = "Operator";
+constexpr std::string_view kLoginKey = "Login";
+constexpr std::string_view kPasswordKey = "Password";
+// Reads return at most 2047 characters; the login is stored with a quote on either side.
+constexpr size_t kMaxLoginLength = 2045;
+
+// Reads trim blanks and take off one pair of enclosing quotes, so a quoted login comes back
+// exactly, with its leading and trailing blanks and its own quotes.
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// The settings are the operator's secret: a new file starts as the owner's only, and an existing
+// one loses any bits for the group and others (keeping its own, so a read-only file stays so).
+// True when the file was made here.
+bool prepareOwnerOnlyFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const bool ok = fchmod(fd, 0600) == 0;
+        close(fd);
+        if (!ok) {
+            unlink(path.c_str());
+            throw unableToWriteError(path);
+        }
+        return true;
+    }
+    struct stat st {};
+    if (errno != EEXIST || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        chmod(path.c_str(), st.st_mode & 0700) != 0) {
+        throw unableToWriteError(path);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool operatorSignInMatches(std::string_view exePath, std::string_view login,
+                           std::string_view password) {
+    IniFile settings(operatorSettingsPath(exePath));
+    const std::optional<std::string> storedLogin = settings.find(kSection, kLoginKey);
+    if (!storedLogin || *storedLogin != login)
+        return false;
+    const std::optional<std::string> hash = settings.find(kSection, kPasswordKey);
+    if (!hash || sodium_init() < 0)
+        return false;
+    return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
+}
+
+void storeOperatorSettings(const std::string& settingsPath, std::string_view login,
+                           std::string_view password) {
+    if (login.empty())
+        throw Error("The operator login is empty");
+    if (login.size() > kMaxLoginLength)
+        throw Error("The operator login is too long");
+    if (password.empty())
+        throw Error("The operator password is empty");
+    if (sodium_init() < 0)
+        throw Error("Cannot start the password hashing library");
+
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw Error("Not enough memory to hash the operator password");
+    }
+
+    const bool created = prepareOwnerOnlyFile(settingsPath);
+    try {
+        IniFile settings(settingsPath);
+        settings.WriteString(kSection, kLoginKey, quoted(login));
+        settings.WriteString(kSection, kPasswordKey, hash);
+        settings.release();
+    } catch (...) {
+        // A failed store leaves no file behind that was not there before.
+        if (created)
+            unlink(settingsPath.c_str());
+        throw;
+    }
+}
+
 }  // namespace urna

@@ -30,7 +30,8 @@ struct JumpingErrorManager {
 // Warnings (level -1) report damaged data, which libjpeg would otherwise paper over with grey
 // rows; a picture that is not whole is refused. Trace messages (levels 0 and up) are ignored.
 void jumpOnWarning(j_common_ptr info, int level) {
-    if (level < 0) jumpOnError(info);
+    if (level < 0)
+        jumpOnError(info);
 }
 
 struct Decoder {
@@ -38,10 +39,11 @@ struct Decoder {
     JumpingErrorManager errors;
 };
 
-// Creates the decompressor, reads the header and starts decompressing to RGB. False, with the message in the error
-// manager, when the data is not a usable JPEG image.
+// Creates the decompressor, reads the header and starts decompressing to RGB. False, with the
+// message in the error manager, when the data is not a usable JPEG image.
 bool startDecoding(Decoder& decoder, const unsigned char* data, unsigned long size) {
-    if (setjmp(decoder.errors.jumpBack)) return false;
+    if (setjmp(decoder.errors.jumpBack))
+        return false;
     jpeg_create_decompress(&decoder.info);
     jpeg_mem_src(&decoder.info, data, size);
     jpeg_read_header(&decoder.info, TRUE);
@@ -52,7 +54,8 @@ bool startDecoding(Decoder& decoder, const unsigned char* data, unsigned long si
 
 // Decompresses every row into pixels (rows of bytesPerLine bytes) and finishes.
 bool readRows(Decoder& decoder, unsigned char* pixels, qsizetype bytesPerLine) {
-    if (setjmp(decoder.errors.jumpBack)) return false;
+    if (setjmp(decoder.errors.jumpBack))
+        return false;
     while (decoder.info.output_scanline < decoder.info.output_height) {
         JSAMPROW row = pixels + decoder.info.output_scanline * bytesPerLine;
         jpeg_read_scanlines(&decoder.info, &row, 1);
@@ -96,8 +99,10 @@ QImage decodeJfif(const QByteArray& bytes) {
 
     QImage image(static_cast<int>(decoder.info.output_width),
                  static_cast<int>(decoder.info.output_height), QImage::Format_RGB888);
-    if (image.isNull()) throw Error("Cannot decode the JPEG picture: it is too large");
-    if (!readRows(decoder, image.bits(), image.bytesPerLine())) throw holder.failure();
+    if (image.isNull())
+        throw Error("Cannot decode the JPEG picture: it is too large");
+    if (!readRows(decoder, image.bits(), image.bytesPerLine()))
+        throw holder.failure();
     return image;
 }
 
