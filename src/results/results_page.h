@@ -1,20 +1,57 @@
-// A results page (being built): every candidate of its page's two posts with the stored votes.
+// A results page: every candidate of its page's two posts with the stored number of votes. The
+// page holds its results copy and reads it afresh from the page's files at every activation.
 #pragma once
 
+#include <QRect>
+#include <array>
+
 #include "election/catalogue.h"
+#include "ui/controls.h"
 #include "ui/form.h"
 
+class QPushButton;
+
 namespace urna {
+
+struct ResultsPageDesign {
+    ElectionPage page;
+    FormDesign form;
+    const char* backPanel;
+    Bevel backPanelBevel;
+    std::array<int, 2> titleWidths;  // designed widths of the left and right title labels
+    const char* button;
+    const char* buttonCaption;
+    QRect buttonRect;
+};
 
 class ResultsPage : public Form {
     Q_OBJECT
 
 public:
-    ResultsPage(const FormDesign& design, ElectionPage page) : Form(design), m_page(page) {}
-    ElectionPage page() const { return m_page; }
+    explicit ResultsPage(const ResultsPageDesign& design);
+
+    ElectionPage page() const { return m_design.page; }
+    QPushButton* button() const { return m_button; }
+    const PageCandidates& candidates() const { return m_candidates; }
+    const PageTallies& tallies() const { return m_tallies; }
+
+protected:
+    void FormActivate() override;
 
 private:
-    ElectionPage m_page;
+    using SlotLabels = std::array<Label*, kSlotCount>;
+
+    void buildPost(Side side);
+    void showCopy();
+    void hideEmptySlots();
+
+    ResultsPageDesign m_design;
+    QWidget* m_backPanel = nullptr;
+    std::array<SlotLabels, 2> m_nameLabels{};
+    std::array<SlotLabels, 2> m_countLabels{};
+    QPushButton* m_button = nullptr;
+    PageCandidates m_candidates;
+    PageTallies m_tallies{};
 };
 
 }  // namespace urna

@@ -1,8 +1,32 @@
 #include "results/rezultaty.h"
 
-namespace urna {
+#include <QPushButton>
 
-TResultForm1::TResultForm1()
-    : ResultsPage({"ResultForm1", "Результаты", {200, 116}, {544, 375}, {536, 341}}, ElectionPage::Page1) {}
+#include "shell/kiosk.h"
+
+namespace urna {
+namespace {
+
+const ResultsPageDesign kDesign{
+    ElectionPage::Page1,
+    {"ResultForm1", "Результаты", {200, 116}, {544, 375}, {536, 341}},
+    "ResBackPanel1",
+    Bevel::None,
+    {69, 137},
+    "ResNextBtn1",
+    "Далее",
+    QRect(456, 312, 75, 25),
+};
+
+}  // namespace
+
+TResultForm1::TResultForm1() : ResultsPage(kDesign) {
+    onClick(*button(), [this] { ResNextBtn1Click(); });
+}
+
+void TResultForm1::ResNextBtn1Click() {
+    if (Close())
+        kiosk().resultsPage(ElectionPage::Page2).Show();
+}
 
 }  // namespace urna

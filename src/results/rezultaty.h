@@ -1,4 +1,4 @@
-// Results page 1.
+// Results page 1: the President and the Minister of Education.
 #pragma once
 
 #include "results/results_page.h"
@@ -10,6 +10,8 @@ class TResultForm1 : public ResultsPage {
 
 public:
     TResultForm1();
+
+    void ResNextBtn1Click();
 };
 
 }  // namespace urna

@@ -1,4 +1,4 @@
-// Results page 2.
+// Results page 2: the Minister of Culture and the Minister of Physical Culture.
 #pragma once
 
 #include "results/results_page.h"
@@ -10,6 +10,8 @@ class TResultForm2 : public ResultsPage {
 
 public:
     TResultForm2();
+
+    void ResNextBtn2Click();
 };
 
 }  // namespace urna

@@ -1,8 +1,25 @@
 #include "results/rezultaty3.h"
 
-namespace urna {
+#include <QPushButton>
 
-TResultForm3::TResultForm3()
-    : ResultsPage({"ResultForm3", "Результаты", {186, 118}, {544, 375}, {536, 341}}, ElectionPage::Page3) {}
+namespace urna {
+namespace {
+
+const ResultsPageDesign kDesign{
+    ElectionPage::Page3, {"ResultForm3", "Результаты", {186, 118}, {544, 375}, {536, 341}},
+    "ResBackPanel3",     Bevel::Raised,
+    {205, 137},          "ResNextBtn3",
+    "Закончить",         QRect(440, 304, 89, 25),
+};
+
+}  // namespace
+
+TResultForm3::TResultForm3() : ResultsPage(kDesign) {
+    onClick(*button(), [this] { ResNextBtn3Click(); });
+}
+
+void TResultForm3::ResNextBtn3Click() {
+    Close();
+}
 
 }  // namespace urna

@@ -1,4 +1,4 @@
-// Results page 3.
+// Results page 3: the Chair of Order and the Minister of Local History.
 #pragma once
 
 #include "results/results_page.h"
@@ -10,6 +10,8 @@ class TResultForm3 : public ResultsPage {
 
 public:
     TResultForm3();
+
+    void ResNextBtn3Click();
 };
 
 }  // namespace urna
