@@ -43,49 +43,66 @@ Kiosk::Kiosk(std::string exePath) : m_exePath(std::move(exePath)) {
 }
 
 Kiosk::~Kiosk() {
-    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) delete *it;
-    if (g_kiosk == this) g_kiosk = nullptr;
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        delete *it;
+    if (g_kiosk == this)
+        g_kiosk = nullptr;
 }
 
 SetupPage& Kiosk::setupPage(ElectionPage page) const {
     switch (page) {
-        case ElectionPage::Page1: return *OptionsForm1;
-        case ElectionPage::Page2: return *OptionsForm2;
-        case ElectionPage::Page3: break;
+        case ElectionPage::Page1:
+            return *OptionsForm1;
+        case ElectionPage::Page2:
+            return *OptionsForm2;
+        case ElectionPage::Page3:
+            break;
     }
     return *OptionsForm3;
 }
 
 BallotPage& Kiosk::ballotPage(ElectionPage page) const {
     switch (page) {
-        case ElectionPage::Page1: return *VoteForm1;
-        case ElectionPage::Page2: return *VoteForm2;
-        case ElectionPage::Page3: break;
+        case ElectionPage::Page1:
+            return *VoteForm1;
+        case ElectionPage::Page2:
+            return *VoteForm2;
+        case ElectionPage::Page3:
+            break;
     }
     return *VoteForm3;
 }
 
 ResultsPage& Kiosk::resultsPage(ElectionPage page) const {
     switch (page) {
-        case ElectionPage::Page1: return *ResultForm1;
-        case ElectionPage::Page2: return *ResultForm2;
-        case ElectionPage::Page3: break;
+        case ElectionPage::Page1:
+            return *ResultForm1;
+        case ElectionPage::Page2:
+            return *ResultForm2;
+        case ElectionPage::Page3:
+            break;
     }
     return *ResultForm3;
 }
 
-void Kiosk::run() { Index->Show(); }
+void Kiosk::run() {
+    Index->Show();
+}
 
 bool Kiosk::end() {
     for (Form* window : m_windows) {
-        if (window == Index || !window->isVisible()) continue;
-        if (!window->Close()) return false;
+        if (window == Index || !window->isVisible())
+            continue;
+        if (!window->Close())
+            return false;
     }
     m_ended = true;
     QCoreApplication::exit(0);
     return true;
 }
 
-Kiosk& kiosk() { return *g_kiosk; }
+Kiosk& kiosk() {
+    return *g_kiosk;
+}
 
 }  // namespace urna

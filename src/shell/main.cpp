@@ -24,10 +24,18 @@ class AsteriskStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// A picture that cannot be decoded is reported and leaves its image blank.
+QImage menuPicture(const char* name) {
+    QImage picture;
+    runGuarded([&picture, name] { picture = artworkPicture(name); });
+    return picture;
+}
 
 }  // namespace
 
@@ -36,15 +44,15 @@ TIndex::TIndex() : Form(kDesign) {
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
     panel->setFont(panelFont);
 
-    makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, artworkPicture("logo.jpg"));
-    makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30}, artworkPicture("menu_zorvi.jpg"),
+    makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
+    makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30}, menuPicture("menu_zorvi.jpg"),
               "Голосование")
         ->setClickHandler([this] { InZorviPicClick(); });
     m_optionsPic = makeImage(*this, panel, "InOptionsPic", {200, 88, 150, 30},
-                             artworkPicture("menu_options.jpg"), "Настройки");
+                             menuPicture("menu_options.jpg"), "Настройки");
     m_optionsPic->setClickHandler([this] { InOptionsPicClick(); });
     m_optionsPic->setEnabled(false);
-    makeImage(*this, panel, "InResultPic", {200, 112, 150, 30}, artworkPicture("menu_result.jpg"),
+    makeImage(*this, panel, "InResultPic", {200, 112, 150, 30}, menuPicture("menu_result.jpg"),
               "Результаты")
         ->setClickHandler([this] { InResultPicClick(); });
 
@@ -70,7 +78,9 @@ TIndex::TIndex() : Form(kDesign) {
     m_logEdit->setFocus();
 }
 
-void TIndex::InZorviPicClick() { kiosk().ballotPage(ElectionPage::Page1).Show(); }
+void TIndex::InZorviPicClick() {
+    kiosk().ballotPage(ElectionPage::Page1).Show();
+}
 
 void TIndex::InOptionsPicClick() {
     Form& setup = kiosk().setupPage(ElectionPage::Page1);
@@ -79,19 +89,24 @@ void TIndex::InOptionsPicClick() {
     setup.setLeft(200);
 }
 
-void TIndex::InResultPicClick() { kiosk().resultsPage(ElectionPage::Page1).Show(); }
+void TIndex::InResultPicClick() {
+    kiosk().resultsPage(ElectionPage::Page1).Show();
+}
 
 void TIndex::InEnterBtnClick() {
     const std::string login = fromQt(m_logEdit->text());
     QByteArray password = m_passEdit->text().toUtf8();
-    const bool opened = operatorSignInMatches(kiosk().exePath(), login,
-                                              std::string_view(password.constData(), password.size()));
+    const bool opened = operatorSignInMatches(
+        kiosk().exePath(), login, std::string_view(password.constData(), password.size()));
     password.fill('\0');
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     m_passEdit->clear();
-    if (opened) m_optionsPic->setEnabled(true);
+    if (opened)
+        m_optionsPic->setEnabled(true);
 }
 
-void TIndex::closeRequested() { kiosk().end(); }
+void TIndex::closeRequested() {
+    kiosk().end();
+}
 
 }  // namespace urna

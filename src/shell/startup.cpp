@@ -25,7 +25,8 @@ void onTerminationSignal(int) {
 // SIGTERM, SIGINT and SIGHUP end the program the way closing the main window does, so that the
 // open pages store what they hold.
 void endOnTerminationSignals(Kiosk& kiosk, QObject& context) {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &context);
     QObject::connect(notifier, &QSocketNotifier::activated, &context, [&kiosk] {
         char byte;
@@ -36,7 +37,8 @@ void endOnTerminationSignals(Kiosk& kiosk, QObject& context) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -50,7 +52,8 @@ int runKiosk(int argc, char** argv) {
     endOnTerminationSignals(kiosk, app);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&kiosk](QSessionManager& manager) {
-                         if (!kiosk.end()) manager.cancel();
+                         if (!kiosk.end())
+                             manager.cancel();
                      });
     kiosk.run();
     return app.exec();

@@ -21,7 +21,8 @@ public:
             if (c == u'\n' || c == u'\r' || c == QChar(0) || c == QChar::LineSeparator ||
                 c == QChar::ParagraphSeparator) {
                 input.remove(i, 1);
-                if (pos > i) --pos;
+                if (pos > i)
+                    --pos;
             }
         }
         return Acceptable;
@@ -36,7 +37,8 @@ QIcon checkMarkGlyph(int marks) {
     painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (int m = 0; m < marks; ++m) {
         const int dx = m * 6;
-        painter.drawPolyline(QPolygonF({QPointF(2 + dx, 8), QPointF(6 + dx, 12), QPointF(14 + dx, 3)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(2 + dx, 8), QPointF(6 + dx, 12), QPointF(14 + dx, 3)}));
     }
     return QIcon(pixmap);
 }
@@ -51,8 +53,7 @@ W* adopt(Form& owner, W* widget, const QString& name, const QRect& rect) {
 
 }  // namespace
 
-QWidget* makePanel(Form& owner, QWidget* parent, const char* name, const QRect& rect,
-                   Bevel bevel) {
+QWidget* makePanel(Form& owner, QWidget* parent, const char* name, const QRect& rect, Bevel bevel) {
     auto* panel = adopt(owner, new QFrame(parent), name, rect);
     if (bevel == Bevel::Raised) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -112,15 +113,15 @@ QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const
 }
 
 void clearSelection(QRadioButton& button) {
-    if (!button.isChecked()) return;
+    if (!button.isChecked())
+        return;
     const bool exclusive = button.autoExclusive();
     button.setAutoExclusive(false);
     button.setChecked(false);
     button.setAutoExclusive(exclusive);
 }
 
-QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name,
-                               const QRect& rect) {
+QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect) {
     auto* holder = adopt(owner, new QPlainTextEdit(parent), name, rect);
     holder->hide();
     return holder;

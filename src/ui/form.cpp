@@ -25,7 +25,8 @@ Form::Form(const FormDesign& design) : QWidget(nullptr) {
 }
 
 Form::~Form() {
-    if (g_activeForm == this) g_activeForm = nullptr;
+    if (g_activeForm == this)
+        g_activeForm = nullptr;
 }
 
 void Form::create() {
@@ -41,30 +42,41 @@ void Form::Show() {
 }
 
 bool Form::Close() {
-    if (!runGuarded([this] { FormClose(); })) return false;
+    if (!runGuarded([this] { FormClose(); }))
+        return false;
     Hide();
     return true;
 }
 
 void Form::Hide() {
     hide();
-    if (g_activeForm == this) g_activeForm = nullptr;
+    if (g_activeForm == this)
+        g_activeForm = nullptr;
 }
 
-void Form::setLeft(int left) { move(left, pos().y()); }
+void Form::setLeft(int left) {
+    move(left, pos().y());
+}
 
-void Form::setTop(int top) { move(pos().x(), top); }
+void Form::setTop(int top) {
+    move(pos().x(), top);
+}
 
 QWidget* Form::findComponent(const QString& name) const {
     for (QWidget* widget : m_components) {
-        if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0) return widget;
+        if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return widget;
     }
     return nullptr;
 }
 
-void Form::addComponent(QWidget* widget) { m_components.push_back(widget); }
+void Form::addComponent(QWidget* widget) {
+    m_components.push_back(widget);
+}
 
-Form* Form::activeForm() { return g_activeForm; }
+Form* Form::activeForm() {
+    return g_activeForm;
+}
 
 void Form::closeEvent(QCloseEvent* event) {
     // The window is never destroyed and hides only through Close().
@@ -75,12 +87,14 @@ void Form::closeEvent(QCloseEvent* event) {
 void Form::changeEvent(QEvent* event) {
     // Coming back from a message box of the program's own is no new activation: the active form
     // stays what it was while a box is up.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) becameActive();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        becameActive();
     QWidget::changeEvent(event);
 }
 
 void Form::becameActive() {
-    if (g_activeForm == this || !isVisible()) return;
+    if (g_activeForm == this || !isVisible())
+        return;
     g_activeForm = this;
     runGuarded([this] { FormActivate(); });
 }
@@ -101,7 +115,8 @@ void Form::pressEnter() {
         button->click();
         return;
     }
-    if (!qobject_cast<QLineEdit*>(focus)) return;
+    if (!qobject_cast<QLineEdit*>(focus))
+        return;
     for (QWidget* widget : m_components) {
         auto* button = qobject_cast<QPushButton*>(widget);
         if (button && button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {

@@ -20,49 +20,55 @@ ImageControl* imageAt(QWidget* parent, const QPoint& point) {
     return nullptr;
 }
 
-// A click on a disabled image reaches its panel: the panel hands it to the image beneath.
+// Watches the panel and its images: a click anywhere on them goes to the uppermost enabled image
+// under the pointer, also when the image that was hit is disabled.
 class PanelClickRouter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonRelease) return false;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton) return false;
-        auto* panel = static_cast<QWidget*>(watched);
-        if (ImageControl* image = imageAt(panel, mouse->position().toPoint())) {
-            image->click();
-            return true;
-        }
-        return false;
+        auto* hit = static_cast<QWidget*>(watched);
+        auto* panel = static_cast<QWidget*>(parent());
+        const QPoint point = hit == panel ? mouse->position().toPoint()
+                                          : hit->mapToParent(mouse->position().toPoint());
+        ImageControl* image = imageAt(panel, point);
+        if (mouse->button() != Qt::LeftButton || image == nullptr)
+            return hit != panel;
+        image->click();
+        return true;
     }
 };
 
-void routeClicksOf(QWidget* panel) {
-    if (panel->findChild<PanelClickRouter*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    panel->installEventFilter(new PanelClickRouter(panel));
+constexpr const char* kRouterName = "ImageClickRouter";
+
+void routeClicksOf(QWidget* panel, ImageControl* image) {
+    QObject* router = panel->findChild<QObject*>(kRouterName, Qt::FindDirectChildrenOnly);
+    if (router == nullptr) {
+        router = new PanelClickRouter(panel);
+        router->setObjectName(kRouterName);
+        panel->installEventFilter(router);
+    }
+    image->installEventFilter(router);
 }
 
 }  // namespace
 
 ImageControl::ImageControl(QWidget* parent, const QImage& picture)
     : QWidget(parent), m_picture(picture) {
-    routeClicksOf(parent);
+    routeClicksOf(parent, this);
 }
 
 void ImageControl::click() {
-    if (m_onClick) runGuarded(m_onClick);
+    if (m_onClick)
+        runGuarded(m_onClick);
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     painter.drawImage(QPoint(0, 0), m_picture);
-}
-
-void ImageControl::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    const QPoint inParent = mapToParent(event->position().toPoint());
-    if (ImageControl* image = imageAt(parentWidget(), inParent)) image->click();
 }
 
 ImageControl* makeImage(Form& owner, QWidget* parent, const char* name, const QRect& rect,

@@ -16,7 +16,9 @@ void registerFontSubstitutes();
 
 QFont sansSerif(int pixelHeight, bool bold = false);
 // The window font: 8 points, 11 pixels high.
-inline QFont windowFont() { return sansSerif(11); }
+inline QFont windowFont() {
+    return sansSerif(11);
+}
 
 void setColours(QWidget& widget, const QColor& background, const QColor& text);
 void setTextColour(QWidget& widget, const QColor& text);

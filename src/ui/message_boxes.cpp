@@ -41,13 +41,18 @@ QString applicationTitle() {
 }
 
 QString errorBoxText(const QString& message) {
-    if (message.isEmpty() || message.back().unicode() <= u'.') return message;
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
     return message + ".";
 }
 
-void showErrorBox(const QString& message) { showBox(BoxKind::Error, errorBoxText(message)); }
+void showErrorBox(const QString& message) {
+    showBox(BoxKind::Error, errorBoxText(message));
+}
 
-void showPlainBox(const QString& text) { showBox(BoxKind::Plain, text); }
+void showPlainBox(const QString& text) {
+    showBox(BoxKind::Plain, text);
+}
 
 void setBoxObserver(std::function<void(const BoxRecord&)> newObserver) {
     observer() = std::move(newObserver);

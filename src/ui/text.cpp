@@ -19,7 +19,8 @@ QString toQt(std::string_view cp1251) {
 std::string fromQt(const QString& text) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
-    for (const char32_t ch : text.toUcs4()) out += cp1251Encode(ch);
+    for (const char32_t ch : text.toUcs4())
+        out += cp1251Encode(ch);
     return out;
 }
 

@@ -20,16 +20,19 @@ constexpr QRect kVoteButtonRect{0, 192, 115, 25};
 }  // namespace
 
 BallotPage::BallotPage(const BallotPageDesign& design) : Form(design.form), m_design(design) {
-    m_backPanel = makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    m_backPanel =
+        makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
 }
 
 void BallotPage::buildBallot() {
-    for (const Side side : kSides) buildPost(side);
+    for (const Side side : kSides)
+        buildPost(side);
     m_forwardButton = makeButton(*this, m_backPanel, m_design.forwardButton, m_design.forwardRect,
                                  utf8(m_design.forwardCaption), ButtonKind::All);
     onClick(*m_forwardButton, [this] { forwardClicked(); });
     if (!m_design.ballotShownAtCreation) {
-        for (const PostControls& post : m_posts) post.panel->hide();
+        for (const PostControls& post : m_posts)
+            post.panel->hide();
         m_forwardButton->hide();
     }
 }
@@ -37,8 +40,8 @@ void BallotPage::buildBallot() {
 void BallotPage::buildPost(Side side) {
     const PostInfo& post = postInfo(postAt(m_design.page, side));
     PostControls& controls = m_posts[sideIndex(side)];
-    controls.panel = makePanel(*this, m_backPanel, post.ballotPanel,
-                               m_design.postPanels[sideIndex(side)]);
+    controls.panel =
+        makePanel(*this, m_backPanel, post.ballotPanel, m_design.postPanels[sideIndex(side)]);
     makeLabel(*this, controls.panel, post.ballotLabel, {0, 0, 0, 0}, utf8(post.ballotLabelCaption),
               sansSerif(11, true), kLime);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -51,10 +54,13 @@ void BallotPage::buildPost(Side side) {
     onClick(*vote, [this, side] { castVote(side); });
 }
 
-void BallotPage::resetTallies(Side side) { m_tallies[sideIndex(side)].fill(0); }
+void BallotPage::resetTallies(Side side) {
+    m_tallies[sideIndex(side)].fill(0);
+}
 
 void BallotPage::revealBallot() {
-    for (const PostControls& post : m_posts) post.panel->show();
+    for (const PostControls& post : m_posts)
+        post.panel->show();
     m_forwardButton->show();
 }
 
@@ -68,7 +74,8 @@ void BallotPage::FormCreate() {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const TallyRead& read = reads[sideIndex(side)][slot - 1];
             m_tallies[sideIndex(side)][slot - 1] = read.value;
-            if (read.kind == TallyRead::Kind::Invalid && !firstInvalid) firstInvalid = read.text;
+            if (read.kind == TallyRead::Kind::Invalid && !firstInvalid)
+                firstInvalid = read.text;
         }
     }
     for (const Side side : kSides) {
@@ -83,10 +90,13 @@ void BallotPage::FormCreate() {
                 m_posts[sideIndex(side)].radios[slot - 1]->hide();
         }
     }
-    if (firstInvalid) throw invalidIntegerError(*firstInvalid);
+    if (firstInvalid)
+        throw invalidIntegerError(*firstInvalid);
 }
 
-void BallotPage::FormClose() { writePageTallies(kiosk().exePath(), page(), m_tallies); }
+void BallotPage::FormClose() {
+    writePageTallies(kiosk().exePath(), page(), m_tallies);
+}
 
 // One press counts at most one vote (the group allows one selection) and stores the page's
 // tallies at once, so that a counted vote survives a crash; a failed store counts nothing.
@@ -95,9 +105,11 @@ void BallotPage::castVote(Side side) {
     PageTallies counted = m_tallies;
     bool voted = false;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (!post.radios[slot - 1]->isChecked()) continue;
+        if (!post.radios[slot - 1]->isChecked())
+            continue;
         int32_t& count = counted[sideIndex(side)][slot - 1];
-        if (count == std::numeric_limits<int32_t>::max()) throw integerOverflowError();
+        if (count == std::numeric_limits<int32_t>::max())
+            throw integerOverflowError();
         ++count;
         voted = true;
     }
@@ -105,7 +117,8 @@ void BallotPage::castVote(Side side) {
         writePageTallies(kiosk().exePath(), page(), counted);
         m_tallies = counted;
     }
-    for (QRadioButton* radio : post.radios) clearSelection(*radio);
+    for (QRadioButton* radio : post.radios)
+        clearSelection(*radio);
     post.panel->hide();
 }
 

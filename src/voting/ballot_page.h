@@ -1,6 +1,7 @@
 // A ballot page: the two post panels of its page, each with the post's candidates as a radio group
 // and a vote button, and the page's forward button. The page holds its ballot copy: names read
-// once at creation, tallies read at creation, raised by votes and stored at once and at every close.
+// once at creation, tallies read at creation, raised by votes and stored at once and at every
+// close.
 #pragma once
 
 #include <QRect>

@@ -31,8 +31,8 @@ const BallotPageDesign kDesign{
 TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
     // The check-in comes first in the creation order, so that Enter in the name field checks in.
     m_activEdit = makeEdit(*this, backPanel(), "VFActivEdit", {8, 8, 289, 21}, "Фамилия и Имя");
-    QPushButton* checkIn = makeButton(*this, backPanel(), "VFActivEditBtn", {304, 6, 75, 25}, "OK",
-                                      ButtonKind::Ok);
+    QPushButton* checkIn =
+        makeButton(*this, backPanel(), "VFActivEditBtn", {304, 6, 75, 25}, "OK", ButtonKind::Ok);
     onClick(*checkIn, [this] { VFActivEditBtnClick(); });
     m_memo = makeTextHolder(*this, backPanel(), "VFMemo", {400, 8, 17, 17});
     buildBallot();
@@ -45,7 +45,8 @@ void TVoteForm1::VFActivEditBtnClick() {
     const std::string& exe = kiosk().exePath();
     if (voterMarkerExists(exe, name)) {
         showPlainBox("Уважаемый " + toQt(name) + ", вы уже проголосовали!");
-        if (!Close()) return;
+        if (!Close())
+            return;
         postPanel(Side::Left)->hide();
         return;
     }
@@ -61,7 +62,8 @@ void TVoteForm1::VFActivEditBtnClick() {
 }
 
 void TVoteForm1::forwardClicked() {
-    if (Close()) kiosk().ballotPage(ElectionPage::Page2).Show();
+    if (Close())
+        kiosk().ballotPage(ElectionPage::Page2).Show();
 }
 
 }  // namespace urna

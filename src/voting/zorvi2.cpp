@@ -21,14 +21,19 @@ const BallotPageDesign kDesign{
 
 }  // namespace
 
-TVoteForm2::TVoteForm2() : BallotPage(kDesign) { buildBallot(); }
+TVoteForm2::TVoteForm2() : BallotPage(kDesign) {
+    buildBallot();
+}
 
-void TVoteForm2::FormActivate() { forwardButton()->show(); }
+void TVoteForm2::FormActivate() {
+    forwardButton()->show();
+}
 
 // Page 3 opens its ballot only when this button brings it up, not when the voter comes back to it
 // from another window: a voter who has voted there gets no second ballot.
 void TVoteForm2::forwardClicked() {
-    if (!Close()) return;
+    if (!Close())
+        return;
     BallotPage& page3 = kiosk().ballotPage(ElectionPage::Page3);
     page3.Show();
     page3.revealBallot();

@@ -24,17 +24,22 @@ const BallotPageDesign kDesign{
 
 }  // namespace
 
-TVoteForm3::TVoteForm3() : BallotPage(kDesign) { buildBallot(); }
+TVoteForm3::TVoteForm3() : BallotPage(kDesign) {
+    buildBallot();
+}
 
 // Prepares the three pages for the next voter and brings page 1 back in front.
 void TVoteForm3::forwardClicked() {
     Kiosk& k = kiosk();
     k.VoteForm1->nameField()->setText(QString());
     for (const ElectionPage page : kPages) {
-        for (const Side side : kSides) k.ballotPage(page).postPanel(side)->hide();
+        for (const Side side : kSides)
+            k.ballotPage(page).postPanel(side)->hide();
     }
-    for (const ElectionPage page : kPages) k.ballotPage(page).forwardButton()->hide();
-    if (!Close()) return;
+    for (const ElectionPage page : kPages)
+        k.ballotPage(page).forwardButton()->hide();
+    if (!Close())
+        return;
     k.Index->Show();
     k.VoteForm1->Show();
 }

@@ -13,10 +13,12 @@ namespace urna::test {
 
 KioskDir::KioskDir(bool withVotersFolder) {
     std::string pattern = (std::filesystem::temp_directory_path() / "urna-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     m_folder = pattern + "/";
     m_exePath = m_folder + "urna";
-    if (withVotersFolder) std::filesystem::create_directory(m_folder + "voters");
+    if (withVotersFolder)
+        std::filesystem::create_directory(m_folder + "voters");
 }
 
 KioskDir::~KioskDir() {
@@ -47,7 +49,8 @@ bool fileExists(const std::string& path) {
 void writeFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::string listFolder(const std::string& folder) {
@@ -56,7 +59,8 @@ std::string listFolder(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
+    for (const auto& name : names)
+        out += (out.empty() ? "" : " ") + name;
     return out;
 }
 

@@ -14,23 +14,29 @@ BoxRecorder::BoxRecorder() {
     setBoxObserver([this](const BoxRecord& box) { m_boxes.push_back(box); });
 }
 
-BoxRecorder::~BoxRecorder() { setBoxObserver({}); }
+BoxRecorder::~BoxRecorder() {
+    setBoxObserver({});
+}
 
 std::vector<QString> BoxRecorder::take() {
     std::vector<QString> texts;
-    for (const BoxRecord& box : m_boxes) texts.push_back(box.text);
+    for (const BoxRecord& box : m_boxes)
+        texts.push_back(box.text);
     m_boxes.clear();
     return texts;
 }
 
 QWidget* widgetNamed(QWidget* root, const QString& name) {
-    if (root->objectName() == name) return root;
+    if (root->objectName() == name)
+        return root;
     auto* widget = root->findChild<QWidget*>(name);
     EXPECT_NE(widget, nullptr) << "no widget named " << name.toStdString();
     return widget;
 }
 
-void click(QWidget* widget) { clickAt(widget, widget->rect().center()); }
+void click(QWidget* widget) {
+    clickAt(widget, widget->rect().center());
+}
 
 void clickAt(QWidget* widget, const QPoint& pos) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
@@ -58,21 +64,27 @@ void closeBox(QWidget* window) {
     QApplication::sendEvent(window, &event);
 }
 
-bool shown(QWidget* widget) { return widget->isVisibleTo(widget->window()); }
+bool shown(QWidget* widget) {
+    return widget->isVisibleTo(widget->window());
+}
 
 KioskSession::KioskSession(bool withVotersFolder) : m_dir(withVotersFolder) {
     registerFontSubstitutes();
     start();
 }
 
-KioskSession::~KioskSession() { stop(); }
+KioskSession::~KioskSession() {
+    stop();
+}
 
 void KioskSession::start() {
     m_kiosk = std::make_unique<Kiosk>(m_dir.exePath());
     m_kiosk->run();
 }
 
-void KioskSession::stop() { m_kiosk.reset(); }
+void KioskSession::stop() {
+    m_kiosk.reset();
+}
 
 void KioskSession::restart() {
     stop();
@@ -81,7 +93,8 @@ void KioskSession::restart() {
 
 QWidget* KioskSession::window(const char* name) {
     for (Form* form : m_kiosk->windows()) {
-        if (form->objectName() == name) return form;
+        if (form->objectName() == name)
+            return form;
     }
     ADD_FAILURE() << "no window " << name;
     return nullptr;

@@ -2,10 +2,10 @@
 // the message boxes the program shows.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>

@@ -31,11 +31,13 @@ public:
 protected:
     void FormActivate() override {
         ++activations;
-        if (boxOnActivate) throw Error("'x' is not a valid integer value");
+        if (boxOnActivate)
+            throw Error("'x' is not a valid integer value");
     }
     void FormClose() override {
         ++closes;
-        if (failClose) throw Error("Unable to write to /nowhere/file.ini");
+        if (failClose)
+            throw Error("Unable to write to /nowhere/file.ini");
     }
 };
 
@@ -50,7 +52,8 @@ TEST(ErrorBoxText, AddsAFullStopUnlessTheMessageEndsInOneOrBelowIt) {
         {"a/", "a/."},  // "/" sorts after "."
         {"", ""},
     };
-    for (const auto& [message, text] : cases) EXPECT_EQ(errorBoxText(message), text) << message.toStdString();
+    for (const auto& [message, text] : cases)
+        EXPECT_EQ(errorBoxText(message), text) << message.toStdString();
 }
 
 TEST(HandlerGuard, ShowsTheStandardErrorBoxWithTheApplicationTitle) {
@@ -97,13 +100,15 @@ TEST(Form, ComingBackFromItsOwnErrorBoxIsNoNewActivation) {
     // A real, modal box: dismissed by a timer as a user would press OK.
     QTimer dismiss;
     QObject::connect(&dismiss, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
     });
     dismiss.start(20);
     ProbeForm form;
     form.boxOnActivate = true;
     form.Show();
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
     QTest::qWait(100);
     EXPECT_EQ(form.activations, 1);
 }

@@ -1,0 +1,166 @@
+// The voter check-in on ballot page 1: one marker file per name, a name that has voted is refused.
+#include <sys/stat.h>
+
+#include "election/paths.h"
+#include "voting/voting_fixture.h"
+
+namespace urna {
+namespace {
+
+using test::BoxRecorder;
+
+class CheckIn : public test::Voting {
+protected:
+    void SetUp() override { openVoting(); }
+    std::string marker(const std::string& utf8Name) {
+        return test::readFileBytes(votersFolder(session.dir().exePath()) + utf8Name + ".txt");
+    }
+    std::string voters() { return test::listFolder(votersFolder(session.dir().exePath())); }
+    bool ballotOpen() {
+        return test::shown(postPanel(PostId::Prezident)) &&
+               test::shown(postPanel(PostId::MinObr)) && test::shown(postPanel(PostId::Mculture)) &&
+               test::shown(postPanel(PostId::Fculture)) && test::shown(control(1, "VFNextBtn1"));
+    }
+};
+
+TEST_F(CheckIn, TheBallotIsClosedUntilAVoterChecksIn) {
+    EXPECT_EQ(nameField()->text(), "Фамилия и Имя");
+    EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
+    EXPECT_FALSE(test::shown(postPanel(PostId::MinObr)));
+    EXPECT_FALSE(test::shown(control(1, "VFNextBtn1")));
+    EXPECT_FALSE(test::shown(control(1, "VFMemo")));
+}
+
+TEST_F(CheckIn, ANewNameIsRecordedAtOnceAndOpensTheBallot) {
+    checkIn("Иванов Иван");
+    EXPECT_EQ(marker("Иванов Иван"), "voted\r\n");
+    EXPECT_TRUE(ballotOpen());
+    EXPECT_EQ(nameField()->text(), "Иванов Иван");
+    EXPECT_TRUE(page(1)->isVisible());
+}
+
+TEST_F(CheckIn, EnterInTheNameFieldChecksIn) {
+    test::typeInto(nameField(), "Петрова Анна");
+    test::pressEnter(nameField());
+    EXPECT_EQ(marker("Петрова Анна"), "voted\r\n");
+    EXPECT_TRUE(ballotOpen());
+}
+
+TEST_F(CheckIn, ANameThatHasVotedIsRefusedAndClosesThePage) {
+    checkIn("Иванов Иван");
+    BoxRecorder boxes;
+    test::click(control(1, "VFActivEditBtn"));  // the same voter pressing OK again
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
+    EXPECT_EQ(boxes.boxes()[0].text, "Уважаемый Иванов Иван, вы уже проголосовали!");
+    EXPECT_FALSE(page(1)->isVisible());
+    EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
+    EXPECT_TRUE(test::shown(postPanel(PostId::MinObr)));
+    EXPECT_TRUE(test::shown(control(1, "VFNextBtn1")));
+    EXPECT_NE(file("urnacount1.ini"), "") << "closing page 1 stores its tallies";
+
+    openVoting();
+    EXPECT_TRUE(test::shown(postPanel(PostId::MinObr)));
+    EXPECT_EQ(nameField()->text(), "Иванов Иван");
+}
+
+TEST_F(CheckIn, ARefusalSurvivesARestart) {
+    checkIn("Иванов Иван");
+    session.restart();
+    openVoting();
+    BoxRecorder boxes;
+    checkIn("Иванов Иван");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Иванов Иван, вы уже проголосовали!"});
+}
+
+TEST_F(CheckIn, NamesAreTakenAsTypedButLetterCaseDoesNotMakeANewVoter) {
+    struct Case {
+        QString name;
+        bool refused;
+    };
+    checkIn("Иванов Иван");
+    checkIn("Smith John");
+    const Case cases[] = {
+        {"ИВАНОВ ИВАН", true},   {"иванов иван", true},
+        {"SMITH john", true},    {" Иванов Иван", false},  // a blank is part of the name
+        {"Иванов Иван ", false}, {"Иванов  Иван", false},
+    };
+    for (const Case& c : cases) {
+        openVoting();
+        BoxRecorder boxes;
+        checkIn(c.name);
+        EXPECT_EQ(boxes.boxes().size(), c.refused ? 1u : 0u) << c.name.toStdString();
+    }
+    EXPECT_EQ(voters(),
+              " Иванов Иван.txt Smith John.txt Иванов  Иван.txt Иванов Иван .txt Иванов Иван.txt");
+}
+
+TEST_F(CheckIn, ASecondNameBeforeAnyForwardButtonOpensTheBallotAgain) {
+    checkIn("Первый Ученик");
+    vote(PostId::Prezident, 1);
+    EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
+    checkIn("Второй Ученик");
+    EXPECT_TRUE(ballotOpen());
+    EXPECT_EQ(voters(), "Второй Ученик.txt Первый Ученик.txt");
+}
+
+TEST_F(CheckIn, TheEmptyNameAndThePromptAreNamesLikeAnyOther) {
+    checkIn("");
+    EXPECT_EQ(marker(""), "voted\r\n");
+    openVoting();
+    BoxRecorder boxes;
+    checkIn("");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый , вы уже проголосовали!"});
+
+    openVoting();
+    checkIn("Фамилия и Имя");
+    EXPECT_TRUE(boxes.take().empty());
+    openVoting();
+    checkIn("Фамилия и Имя");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Фамилия и Имя, вы уже проголосовали!"});
+}
+
+TEST_F(CheckIn, AMarkerThatCannotBeCreatedOpensNothingAndLeavesNothing) {
+    const std::string folder = votersFolder(session.dir().exePath());
+    mkdir((folder + "Занято.txt").c_str(), 0755);
+    struct Case {
+        QString name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"Занято", folder + "Занято.txt"},
+        {"../Взлом", folder + "../Взлом.txt"},
+        {"a\\b", folder + "a\\b.txt"},
+        {"C:имя", folder + "C:имя.txt"},
+    };
+    for (const Case& c : cases) {
+        BoxRecorder boxes;
+        checkIn(c.name);
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.name.toStdString();
+        EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Error);
+        EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Cannot create file \"" +
+                                                     QString::fromStdString(c.path) + "\". "))
+            << boxes.boxes()[0].text.toStdString();
+        EXPECT_FALSE(ballotOpen());
+    }
+    EXPECT_EQ(voters(), "Занято.txt");
+    EXPECT_FALSE(test::fileExists(session.dir().path("Взлом.txt")));
+}
+
+TEST(CheckInWithoutVotersFolder, IsRefusedWithTheCause) {
+    test::KioskSession session(false);
+    test::click(test::widgetNamed(session.window("Index"), "InZorviPic"));
+    QWidget* page = session.window("VoteForm1");
+    BoxRecorder boxes;
+    test::typeInto(test::named<QLineEdit>(page, "VFActivEdit"), "Иванов");
+    test::click(test::widgetNamed(page, "VFActivEditBtn"));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Cannot create file \"" +
+                                                 QString::fromStdString(session.dir().folder()) +
+                                                 "voters/Иванов.txt\". "));
+    EXPECT_FALSE(test::shown(test::widgetNamed(page, "VFPrezidentPanel")));
+    EXPECT_FALSE(test::fileExists(session.dir().path("voters")));
+}
+
+}  // namespace
+}  // namespace urna
