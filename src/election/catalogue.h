@@ -70,8 +70,12 @@ const PostInfo& postInfo(PostId post);
 // The page's two posts, left then right.
 std::array<PostId, 2> postsOf(ElectionPage page);
 PostId postAt(ElectionPage page, Side side);
-inline int pageNumber(ElectionPage page) { return static_cast<int>(page); }
-inline int sideIndex(Side side) { return static_cast<int>(side); }
+inline int pageNumber(ElectionPage page) {
+    return static_cast<int>(page);
+}
+inline int sideIndex(Side side) {
+    return static_cast<int>(side);
+}
 
 // "Ident0" for slot 1 ... "Ident9" for slot 10.
 std::string slotKey(int slot);

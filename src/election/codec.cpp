@@ -24,12 +24,14 @@ struct Table {
             char32_t ch = static_cast<char32_t>(b);  // undefined bytes keep their own code
             if (cd != reinterpret_cast<iconv_t>(-1) &&
                 iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) {
-                ch = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
+                ch =
+                    out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
             }
             decode[b] = ch;
             encode.emplace(ch, static_cast<char>(b));
         }
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
     }
 };
 
@@ -59,7 +61,8 @@ void appendUtf8(std::string& out, char32_t ch) {
 // Decodes one UTF-8 sequence at text[i], advancing i; returns U+FFFD for an invalid one.
 char32_t nextUtf8(std::string_view text, size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) return lead;
+    if (lead < 0x80)
+        return lead;
     int extra = 0;
     char32_t ch = 0;
     char32_t minimum = 0;
@@ -77,13 +80,16 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
             return 0xFFFD;
         ch = (ch << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
-    if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0xFFFD;
+    if (ch < minimum || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+        return 0xFFFD;
     return ch;
 }
 
 }  // namespace
 
-char32_t cp1251Decode(unsigned char byte) { return table().decode[byte]; }
+char32_t cp1251Decode(unsigned char byte) {
+    return table().decode[byte];
+}
 
 char cp1251Encode(char32_t ch) {
     const auto& encode = table().encode;
@@ -94,14 +100,16 @@ char cp1251Encode(char32_t ch) {
 std::string cp1251ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (const char c : text) appendUtf8(out, cp1251Decode(static_cast<unsigned char>(c)));
+    for (const char c : text)
+        appendUtf8(out, cp1251Decode(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string utf8ToCp1251(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) out += cp1251Encode(nextUtf8(text, i));
+    for (size_t i = 0; i < text.size();)
+        out += cp1251Encode(nextUtf8(text, i));
     return out;
 }
 

@@ -20,6 +20,8 @@ Error componentExistsError(std::string_view name) {
     return Error("A component named " + std::string(name) + " already exists");
 }
 
-Error integerOverflowError() { return Error("Integer overflow"); }
+Error integerOverflowError() {
+    return Error("Integer overflow");
+}
 
 }  // namespace urna

@@ -18,10 +18,10 @@ private:
 };
 
 // The messages the program raises. Texts are windows-1251 and paths are the file system's bytes.
-Error invalidIntegerError(std::string_view cp1251Text);   // "'%s' is not a valid integer value"
-Error unableToWriteError(std::string_view path);          // "Unable to write to %s"
+Error invalidIntegerError(std::string_view cp1251Text);  // "'%s' is not a valid integer value"
+Error unableToWriteError(std::string_view path);         // "Unable to write to %s"
 Error cannotCreateFileError(std::string_view path, std::string_view cause);
-Error componentExistsError(std::string_view name);        // "A component named %s already exists"
-Error integerOverflowError();                             // "Integer overflow"
+Error componentExistsError(std::string_view name);  // "A component named %s already exists"
+Error integerOverflowError();                       // "Integer overflow"
 
 }  // namespace urna

@@ -12,13 +12,15 @@ namespace urna {
 std::string executablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) throw Error("Cannot determine the program's own path");
+    if (length <= 0)
+        throw Error("Cannot determine the program's own path");
     return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
 std::string ChangeFileExt(std::string_view path, std::string_view ext) {
     const size_t last = path.find_last_of("./");
-    if (last != std::string_view::npos && path[last] == '.') path = path.substr(0, last);
+    if (last != std::string_view::npos && path[last] == '.')
+        path = path.substr(0, last);
     return std::string(path) + std::string(ext);
 }
 
@@ -44,6 +46,8 @@ std::string operatorSettingsPath(std::string_view exePath) {
     return ChangeFileExt(exePath, "operator.ini");
 }
 
-std::string votersFolder(std::string_view exePath) { return ExtractFilePath(exePath) + "voters/"; }
+std::string votersFolder(std::string_view exePath) {
+    return ExtractFilePath(exePath) + "voters/";
+}
 
 }  // namespace urna
