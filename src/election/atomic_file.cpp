@@ -1,6 +1,180 @@
-// Placeholder until the atomic commit lands.
 #include "election/atomic_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
 namespace urna {
-bool replaceFileAtomically(const std::string&, std::string_view, unsigned) { return false; }
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr size_t kSuffixLength = 6;  // as mkstemp's "XXXXXX"
+
+std::string temporaryPrefix(std::string_view name) {
+    return "." + std::string(name) + ".tmp-";
+}
+
+// Keeps errno across the clean-up calls of a failure path.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : m_saved(errno) {}
+    ~ErrnoKeeper() { errno = m_saved; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Like the read-only attribute: no write bit at all refuses everyone, root included.
+bool mayWrite(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & kAnyWriteBit) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A commit killed between creating its temporary and the rename leaves the temporary behind.
+void removeStaleTemporaries(const std::string& folder, std::string_view name) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::string prefix = temporaryPrefix(name);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix)) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+std::string randomSuffix() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[kSuffixLength] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const auto seed = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr));
+        for (size_t i = 0; i < kSuffixLength; ++i)
+            random[i] = static_cast<unsigned char>(seed >> i);
+    }
+    std::string suffix;
+    for (const unsigned char byte : random)
+        suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
+    return suffix;
+}
+
+// Creates the temporary exclusively; the kernel applies the umask to mode.
+int createTemporary(const std::string& prefixPath, mode_t mode, std::string& temporaryPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = prefixPath + randomSuffix();
+        const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+bool syncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    ErrnoKeeper keep;
+    close(fd);
+    return synced;
+}
+
+// Fills and syncs the open temporary and gives it the old file's owner and permission bits.
+bool fillTemporary(int fd, std::string_view bytes, const struct stat* old) {
+    if (!writeAll(fd, bytes))
+        return false;
+    if (old != nullptr) {
+        if (fchmod(fd, old->st_mode & 07777) != 0)
+            return false;
+        // Best effort: only a privileged process may give the file back to another owner.
+        if (old->st_uid != geteuid() || old->st_gid != getegid()) {
+            [[maybe_unused]] const int ignored = fchown(fd, old->st_uid, old->st_gid);
+        }
+    }
+    return fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+    const size_t slash = path.rfind('/');
+    const std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
+    const std::string name = path.substr(folderPrefix.size());
+    if (name.empty()) {
+        errno = EISDIR;
+        return false;
+    }
+
+    struct stat folderStat {};
+    if (stat(folder.c_str(), &folderStat) != 0)
+        return false;
+    if (!S_ISDIR(folderStat.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    if (!mayWrite(folder, folderStat))
+        return false;
+
+    struct stat oldStat {};
+    const bool exists = stat(path.c_str(), &oldStat) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    if (exists) {
+        if (S_ISDIR(oldStat.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (!mayWrite(path, oldStat))
+            return false;
+    }
+
+    removeStaleTemporaries(folder, name);
+
+    std::string temporaryPath;
+    const int fd =
+        createTemporary(folderPrefix + temporaryPrefix(name),
+                        exists ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode), temporaryPath);
+    if (fd < 0)
+        return false;
+    if (!fillTemporary(fd, bytes, exists ? &oldStat : nullptr)) {
+        ErrnoKeeper keep;
+        close(fd);
+        unlink(temporaryPath.c_str());
+        return false;
+    }
+    if (close(fd) != 0 || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        ErrnoKeeper keep;
+        unlink(temporaryPath.c_str());
+        return false;
+    }
+    // The rename is only durable once the folder is synced; a failure here is still reported.
+    return syncFolder(folder);
+}
+
 }  // namespace urna
