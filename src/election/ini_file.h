@@ -1,6 +1,7 @@
 // An INI file with the semantics of the Windows profile-string functions, bound to one full path.
-// A handler opens one at its start and releases it at its end. Reads go to the file; all writes of
-// one object reach the disk together, as one atomic and durable replace, when it is released.
+// A handler opens one at its start and releases it at its end. The file is read once, at the first
+// call; all writes of one object reach the disk together, as one atomic and durable replace, when
+// it is released. A read after a write of the same object sees the write.
 #pragma once
 
 #include <optional>
@@ -42,6 +43,7 @@ private:
 
     std::string m_path;
     bool m_loaded = false;
+    bool m_unreadable = false;  // present but not readable: reads give defaults, writes are refused
     bool m_dirty = false;
     std::string m_content;  // the file's bytes, with the writes made so far
 };
