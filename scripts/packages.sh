@@ -1,0 +1,60 @@
+# shellcheck shell=bash disable=SC2034
+# Debian packages that urna's commands need, and a function that installs the missing ones.
+# Sourced by scripts/kiosk and scripts/test.
+
+# What building and running the kiosk needs. fonts-liberation2 gives the sans-serif face that
+# stands in for "MS Sans Serif".
+URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev fonts-liberation2)
+# Only for a desktop that has Wayland and no X server (no XWayland).
+URNA_WAYLAND_PACKAGES=(qt6-wayland)
+# What the test run needs on top of the build.
+URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev)
+
+# urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
+urna_missing_packages() {
+    local pkg status
+    for pkg in "$@"; do
+        status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+        [[ "$status" == installed ]] || printf '%s\n' "$pkg"
+    done
+}
+
+# urna_ensure_packages PACKAGE...: installs those of the packages that are missing. Does nothing
+# (and asks for no privileges) when all are there; otherwise runs `apt-get update` once and then
+# one `apt-get install`, as root directly or through sudo.
+urna_ensure_packages() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "error: dpkg-query not found; urna's commands expect a Debian system" >&2
+        return 1
+    fi
+    local missing
+    mapfile -t missing < <(urna_missing_packages "$@")
+    if ((${#missing[@]} == 0)); then
+        return 0
+    fi
+    echo "Installing missing Debian packages: ${missing[*]}"
+    local -a as_root=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "error: these packages are missing and installing them needs root: ${missing[*]}" >&2
+            echo "       run this command as root, install sudo, or install them yourself:" >&2
+            echo "       apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+        as_root=(sudo)
+    fi
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update || {
+        echo "error: apt-get update failed" >&2
+        return 1
+    }
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}" || {
+        echo "error: could not install: ${missing[*]}" >&2
+        return 1
+    }
+    mapfile -t missing < <(urna_missing_packages "$@")
+    if ((${#missing[@]} != 0)); then
+        echo "error: still missing after apt-get install: ${missing[*]}" >&2
+        return 1
+    fi
+}
