@@ -86,7 +86,7 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                    const QString& text) {
     auto* edit = adopt(owner, new LineEdit(parent), name, rect);
-    setColours(*edit, kBlack, kLime);
+    setFieldColours(*edit);
     edit->setText(text);
     edit->setCursorPosition(0);
     return edit;
@@ -96,6 +96,7 @@ QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QR
                         const QString& caption, ButtonKind kind) {
     auto* button = adopt(owner, new QPushButton(caption, parent), name, rect);
     button->setIcon(checkMarkGlyph(kind == ButtonKind::Ok ? 1 : 2));
+    setButtonColours(*button);
     button->setAutoDefault(false);
     button->setDefault(kind == ButtonKind::Ok);
     return button;
@@ -108,7 +109,7 @@ void onClick(QAbstractButton& button, std::function<void()> handler) {
 
 QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const QRect& rect) {
     auto* radio = adopt(owner, new QRadioButton(parent), name, rect);
-    setTextColour(*radio, kLime);
+    setChoiceColours(*radio);
     return radio;
 }
 

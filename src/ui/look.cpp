@@ -19,7 +19,7 @@ QFont sansSerif(int pixelHeight, bool bold) {
 
 void setColours(QWidget& widget, const QColor& background, const QColor& text) {
     QPalette palette = widget.palette();
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    for (const auto role : {QPalette::Window, QPalette::Base})
         palette.setColor(role, background);
     widget.setAutoFillBackground(true);
     widget.setPalette(palette);
@@ -33,6 +33,30 @@ void setTextColour(QWidget& widget, const QColor& text) {
             palette.setColor(group, role, text);
     }
     widget.setPalette(palette);
+}
+
+void setFieldColours(QWidget& field) {
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, kBlack);
+    palette.setColor(QPalette::Window, QColor(150, 150, 150));  // the frame is drawn from it
+    field.setPalette(palette);
+    setTextColour(field, kLime);
+}
+
+void setChoiceColours(QWidget& choice) {
+    QPalette palette = choice.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Window, QColor(150, 150, 150));
+    choice.setPalette(palette);
+    setTextColour(choice, kLime);
+}
+
+void setButtonColours(QWidget& button) {
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, kButtonFace);
+    palette.setColor(QPalette::Window, kButtonFace);
+    button.setPalette(palette);
+    setTextColour(button, kBlack);
 }
 
 }  // namespace urna

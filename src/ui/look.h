@@ -10,6 +10,8 @@ namespace urna {
 
 inline const QColor kLime{0, 255, 0};
 inline const QColor kBlack{0, 0, 0};
+// The face of buttons, as on a classic desktop.
+inline const QColor kButtonFace{212, 208, 200};
 
 // Registers the stand-in font for "MS Sans Serif"; start-up calls it once.
 void registerFontSubstitutes();
@@ -22,5 +24,11 @@ inline QFont windowFont() {
 
 void setColours(QWidget& widget, const QColor& background, const QColor& text);
 void setTextColour(QWidget& widget, const QColor& text);
+// A text field: black with lime text inside a frame that stays visible on black panels.
+void setFieldColours(QWidget& field);
+// A radio button: a white indicator in a grey ring, lime caption, on the panel's black.
+void setChoiceColours(QWidget& choice);
+// A button: the classic button face with black text.
+void setButtonColours(QWidget& button);
 
 }  // namespace urna
