@@ -1,4 +1,4 @@
-// Setup page 1.
+// Setup page 1: the President and the Minister of Education.
 #pragma once
 
 #include "setup/setup_page.h"
@@ -10,6 +10,12 @@ class TOptionsForm1 : public SetupPage {
 
 public:
     TOptionsForm1();
+
+    // "Далее": closes this page, then shows setup page 2.
+    void OpNextBtn1Click();
+
+protected:
+    void bottomButtonClicked() override { OpNextBtn1Click(); }
 };
 
 }  // namespace urna

@@ -1,4 +1,4 @@
-// Setup page 2.
+// Setup page 2: the Minister of Culture and the Minister of Physical Culture.
 #pragma once
 
 #include "setup/setup_page.h"
@@ -10,6 +10,12 @@ class TOptionsForm2 : public SetupPage {
 
 public:
     TOptionsForm2();
+
+    // "Далее": closes this page, then shows setup page 3.
+    void OpNextBtn2Click();
+
+protected:
+    void bottomButtonClicked() override { OpNextBtn2Click(); }
 };
 
 }  // namespace urna

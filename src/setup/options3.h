@@ -1,4 +1,4 @@
-// Setup page 3.
+// Setup page 3: the Chair of Order and the Minister of Local History.
 #pragma once
 
 #include "setup/setup_page.h"
@@ -10,6 +10,13 @@ class TOptionsForm3 : public SetupPage {
 
 public:
     TOptionsForm3();
+
+    // "Завершить": closes setup pages 1, 2 and 3 in this order, so that each stores its lists;
+    // the first close that fails stops the rest. No window is shown.
+    void OpShutDownBtnClick();
+
+protected:
+    void bottomButtonClicked() override { OpShutDownBtnClick(); }
 };
 
 }  // namespace urna

@@ -1,1 +1,59 @@
 #include "setup/setup_page.h"
+
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <vector>
+
+#include "election/page_files.h"
+#include "shell/kiosk.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/text.h"
+
+namespace urna {
+
+SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_design(design) {
+    if (design.blackWindow) {
+        QPalette black = palette();
+        black.setColor(QPalette::Window, kBlack);
+        setPalette(black);
+    }
+    m_backPanel =
+        makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    for (const Side side : kSides) {
+        m_editors[sideIndex(side)] = std::make_unique<CandidateEditor>(
+            *this, postAt(design.page, side), design.editors[sideIndex(side)],
+            [this] { relinkTabOrder(); });
+    }
+    for (const EditorStep& step : design.creationOrder)
+        m_editors[sideIndex(step.side)]->build(step.part, m_backPanel);
+    m_bottomButton = makeButton(*this, m_backPanel, design.bottomButton, design.bottomRect,
+                                utf8(design.bottomCaption), ButtonKind::All);
+    onClick(*m_bottomButton, [this] { bottomButtonClicked(); });
+}
+
+SetupPage::~SetupPage() = default;
+
+void SetupPage::FormClose() {
+    writePageCandidates(kiosk().exePath(), page(),
+                        {m_editors[0]->filledList(), m_editors[1]->filledList()});
+}
+
+void SetupPage::resizeEvent(QResizeEvent* event) {
+    m_backPanel->setGeometry(rect());
+    Form::resizeEvent(event);
+}
+
+void SetupPage::relinkTabOrder() {
+    std::vector<QWidget*> order;
+    for (const EditorStep& step : m_design.creationOrder) {
+        for (QWidget* stop : m_editors[sideIndex(step.side)]->tabStops(step.part))
+            order.push_back(stop);
+    }
+    order.push_back(m_bottomButton);
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+}  // namespace urna

@@ -1,20 +1,64 @@
-// A setup page (being built): the candidate list editors of its page's two posts.
+// A setup page: the candidate list editors of its page's two posts on a black background panel,
+// and the page's bottom button. Every close stores the lists created on the page in its candidate
+// file.
 #pragma once
 
+#include <QRect>
+#include <array>
+#include <memory>
+
 #include "election/catalogue.h"
+#include "setup/candidate_editor.h"
 #include "ui/form.h"
 
+class QPushButton;
+
 namespace urna {
+
+// One part of one editor in the page's creation order.
+struct EditorStep {
+    Side side;
+    EditorPart part;
+};
+
+struct SetupPageDesign {
+    ElectionPage page;
+    FormDesign form;
+    bool blackWindow;  // otherwise the platform's button-face colour; the background hides it
+    const char* backPanel;
+    std::array<EditorDesign, 2> editors;  // left, right
+    // The bottom button comes after all of these.
+    std::array<EditorStep, 8> creationOrder;
+    const char* bottomButton;
+    const char* bottomCaption;
+    QRect bottomRect;
+};
 
 class SetupPage : public Form {
     Q_OBJECT
 
 public:
-    SetupPage(const FormDesign& design, ElectionPage page) : Form(design), m_page(page) {}
-    ElectionPage page() const { return m_page; }
+    explicit SetupPage(const SetupPageDesign& design);
+    ~SetupPage() override;
+
+    ElectionPage page() const { return m_design.page; }
+
+protected:
+    // Stores the page's candidate file: the ten names of each post filled by a create step in this
+    // run; a post not filled keeps what the file holds.
+    void FormClose() override;
+    virtual void bottomButtonClicked() = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ElectionPage m_page;
+    // Editor fields take their panel's place in the tab order, in the order of their creation.
+    void relinkTabOrder();
+
+    SetupPageDesign m_design;
+    QWidget* m_backPanel = nullptr;
+    std::array<std::unique_ptr<CandidateEditor>, 2> m_editors;
+    QPushButton* m_bottomButton = nullptr;
 };
 
 }  // namespace urna

@@ -1,0 +1,126 @@
+#include "setup/candidate_editor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "election/conversions.h"
+#include "election/error.h"
+#include "shell/kiosk.h"
+#include "ui/controls.h"
+#include "ui/look.h"
+#include "ui/text.h"
+#include "voting/ballot_page.h"
+
+namespace urna {
+namespace {
+
+constexpr int kFieldLeft = 0;
+constexpr int kFieldWidth = 150;
+constexpr int kFieldHeight = 15;
+constexpr int kFieldPitch = 16;
+constexpr int kFieldOffset = 10;
+
+QRect fieldPlace(int n) {
+    return {kFieldLeft, kFieldPitch * n + kFieldOffset, kFieldWidth, kFieldHeight};
+}
+
+}  // namespace
+
+CandidateEditor::CandidateEditor(Form& owner, PostId post, const EditorDesign& design,
+                                 std::function<void()> fieldsAdded)
+    : m_owner(owner),
+      m_post(postInfo(post)),
+      m_design(design),
+      m_fieldsAdded(std::move(fieldsAdded)) {}
+
+void CandidateEditor::build(EditorPart part, QWidget* backPanel) {
+    switch (part) {
+        case EditorPart::Title:
+            m_titleLabel =
+                makeLabel(m_owner, backPanel, m_post.setupTitleLabel, m_design.titleLabel,
+                          utf8(m_post.setupTitleCaption), sansSerif(16, true), kLime);
+            break;
+        case EditorPart::Count:
+            m_countField = makeEdit(m_owner, backPanel, m_post.setupCountEdit, m_design.countField,
+                                    utf8(m_post.setupCountEditText));
+            m_countButton = makeButton(m_owner, backPanel, m_post.setupCountButton,
+                                       m_design.countButton, "OK", ButtonKind::Ok);
+            onClick(*m_countButton, [this] { countStep(); });
+            break;
+        case EditorPart::Panel:
+            m_panel = makePanel(m_owner, backPanel, m_post.setupEditorPanel, m_design.panel);
+            m_panelLabel =
+                makeLabel(m_owner, m_panel, m_post.setupPanelLabel, m_design.panelLabel,
+                          utf8(m_post.setupPanelLabelCaption), sansSerif(11, true), kLime);
+            if (m_design.panelHiddenUntilCount)
+                m_panel->hide();
+            else
+                m_panelLabel->hide();
+            break;
+        case EditorPart::CreateButton:
+            m_createButton = makeButton(m_owner, backPanel, m_post.setupCreateButton,
+                                        m_design.createButton, "Создать", ButtonKind::Ok);
+            m_createButton->hide();
+            onClick(*m_createButton, [this] { createStep(); });
+            break;
+    }
+}
+
+// Fields can be created once per run: a second count step of one or more meets the first field
+// of the earlier one and stops there.
+void CandidateEditor::countStep() {
+    const int32_t count = StrToInt(fromQt(m_countField->text()));
+    if (count > kMaxCandidateCount) {
+        throw Error("Слишком много кандидатов: не больше " + IntToStr(kMaxCandidateCount));
+    }
+    m_enteredCount = count;
+    for (int n = 1; n <= count; ++n) {
+        const std::string name = slotName(m_post.setupFieldPrefix, n);
+        if (m_owner.findComponent(utf8(name)) != nullptr)
+            throw componentExistsError(name);
+        LineEdit* field = makeEdit(m_owner, m_panel, name.c_str(), fieldPlace(n), "none");
+        field->show();
+        m_fields.push_back(field);
+        m_fieldsAdded();
+    }
+    revealEditor();
+}
+
+void CandidateEditor::revealEditor() {
+    if (m_design.panelHiddenUntilCount)
+        m_panel->show();
+    else
+        m_panelLabel->show();
+    m_createButton->show();
+}
+
+void CandidateEditor::createStep() {
+    m_titleLabel->setCaption("Голосование создано...");
+    for (int n = 1; n <= kSlotCount; ++n) {
+        auto* field = qobject_cast<QLineEdit*>(
+            m_owner.findComponent(utf8(slotName(m_post.setupFieldPrefix, n))));
+        m_names[n - 1] = field != nullptr ? fromQt(field->text()) : std::string();
+    }
+    for (std::string& name : m_names) {
+        if (name.empty())
+            name = kEmptySlot;
+    }
+    m_filled = true;
+    kiosk().ballotPage(m_post.page).resetTallies(m_post.side);
+}
+
+std::vector<QWidget*> CandidateEditor::tabStops(EditorPart part) const {
+    switch (part) {
+        case EditorPart::Title:
+            break;
+        case EditorPart::Count:
+            return {m_countField, m_countButton};
+        case EditorPart::Panel:
+            return {m_fields.begin(), m_fields.end()};
+        case EditorPart::CreateButton:
+            return {m_createButton};
+    }
+    return {};
+}
+
+}  // namespace urna

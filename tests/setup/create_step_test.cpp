@@ -1,0 +1,117 @@
+// The create step: the setup copy taken from the editor fields (seen in the file the next close
+// stores), the title caption and the tally reset of the post.
+#include "setup/setup_fixture.h"
+#include "voting/ballot_page.h"
+
+namespace urna {
+namespace {
+
+using test::readFileBytes;
+using test::section;
+using test::typeInto;
+
+class CreateStep : public test::Setup {};
+
+TEST_F(CreateStep, FreshFieldsGiveNoneAndTheRestEmptySlotMarkers) {
+    showPage(1);
+    countStep(PostId::Prezident, "3");
+    createStep(PostId::Prezident);
+    EXPECT_EQ(titleLabel(PostId::Prezident)->text(), "Голосование создано...");
+    EXPECT_EQ(titleLabel(PostId::MinObr)->text(), "Министр Образования:");
+    test::closeBox(&page(1));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"none", "none", "none"}));
+}
+
+TEST_F(CreateStep, WithoutFieldsEverySlotIsEmpty) {
+    showPage(2);
+    countStep(PostId::Fculture, "-1");
+    createStep(PostId::Fculture);
+    test::closeBox(&page(2));
+    EXPECT_EQ(candidateFile(2), section("Fculture", {}));
+}
+
+TEST_F(CreateStep, OnlyTheFirstTenFieldsAreRead) {
+    showPage(3);
+    countStep(PostId::Obp, "12");
+    ASSERT_EQ(fieldCount(PostId::Obp), 12);
+    EXPECT_EQ(field(PostId::Obp, 12)->y(), 202);
+    typeInto(field(PostId::Obp, 10), "Десятов");
+    typeInto(field(PostId::Obp, 11), "Лишний");
+    typeInto(field(PostId::Obp, 12), "Лишний");
+    createStep(PostId::Obp);
+    test::closeBox(&page(3));
+    EXPECT_EQ(candidateFile(3), section("Obp", {"none", "none", "none", "none", "none", "none",
+                                                "none", "none", "none", "Десятов"}));
+}
+
+TEST_F(CreateStep, OnlyAnEmptyTextBecomesTheEmptySlotMarker) {
+    showPage(1);
+    countStep(PostId::MinObr, "4");
+    typeInto(field(PostId::MinObr, 1), "");
+    typeInto(field(PostId::MinObr, 2), "   ");
+    typeInto(field(PostId::MinObr, 3), "Иванов Иван");
+    createStep(PostId::MinObr);
+    test::closeBox(&page(1));
+    EXPECT_EQ(candidateFile(1), section("MinObr", {"#", "   ", "Иванов Иван", "none"}));
+}
+
+TEST_F(CreateStep, EditingAfterwardsCountsOnlyAtTheNextCreate) {
+    showPage(2);
+    countStep(PostId::Mculture, "1");
+    typeInto(field(PostId::Mculture, 1), "Петров");
+    createStep(PostId::Mculture);
+    typeInto(field(PostId::Mculture, 1), "Сидоров");
+    test::closeBox(&page(2));
+    EXPECT_EQ(candidateFile(2), section("Mculture", {"Петров"}));
+
+    showPage(2);
+    EXPECT_EQ(field(PostId::Mculture, 1)->text(), "Сидоров") << "a hidden page keeps its fields";
+    createStep(PostId::Mculture);
+    test::closeBox(&page(2));
+    EXPECT_EQ(candidateFile(2), section("Mculture", {"Сидоров"}));
+}
+
+TEST_F(CreateStep, ZeroesOnlyItsOwnPostsTalliesAndWritesNothing) {
+    const TallyList stored{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const TallyList zero{};
+    for (const ElectionPage p : kPages) {
+        std::string text;
+        for (const Side side : kSides) {
+            text += std::string("[") + postInfo(postAt(p, side)).tallySection + "]\r\n";
+            for (int k = 0; k < kSlotCount; ++k)
+                text += "Ident" + std::to_string(k) + "=" + std::to_string(stored[k]) + "\r\n";
+        }
+        test::writeFileBytes(tallyFilePath(session.dir().exePath(), p), text);
+    }
+    const std::string folder = test::listFolder(session.dir().folder());
+
+    for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture, PostId::Fculture,
+                              PostId::Obp, PostId::Kraeved}) {
+        SCOPED_TRACE(postInfo(post).setupCreateButton);
+        session.restart();
+        const PostInfo& info = postInfo(post);
+        const std::string tallyPath = tallyFilePath(session.dir().exePath(), info.page);
+        const std::string tallyBytes = readFileBytes(tallyPath);
+        BallotPage& ballot = session.kiosk().ballotPage(info.page);
+        ASSERT_EQ(ballot.tallies()[sideIndex(info.side)], stored);
+
+        showPage(pageOf(post));
+        countStep(post, "2");
+        createStep(post);
+        EXPECT_EQ(ballot.tallies()[sideIndex(info.side)], zero);
+        EXPECT_EQ(ballot.tallies()[1 - sideIndex(info.side)], stored);
+        for (const ElectionPage other : kPages) {
+            if (other == info.page)
+                continue;
+            for (const Side side : kSides)
+                EXPECT_EQ(session.kiosk().ballotPage(other).tallies()[sideIndex(side)], stored);
+        }
+        EXPECT_EQ(readFileBytes(tallyPath), tallyBytes);
+        EXPECT_EQ(test::listFolder(session.dir().folder()), folder) << "no candidate file yet";
+    }
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+}  // namespace
+}  // namespace urna

@@ -1,0 +1,148 @@
+// What a setup page's close stores, and the way through the pages: "Далее", the close box,
+// "Завершить", and a file that cannot be written.
+#include <QRadioButton>
+
+#include "setup/setup_fixture.h"
+
+namespace urna {
+namespace {
+
+using test::section;
+using test::shown;
+using test::unableToWrite;
+
+class StoreLists : public test::Setup {
+protected:
+    void pressBottomButton(int n, const char* name) { test::click(control(n, name)); }
+};
+
+TEST_F(StoreLists, NextOnPage1StoresBothListsInOrderAndShowsPage2WhereItWasDesigned) {
+    showPage(1);
+    makeList(PostId::MinObr, {"Петров Пётр"});
+    makeList(PostId::Prezident, {"Иванов Иван", "Сидорова Анна"});
+    pressBottomButton(1, "OpNextBtn1");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов Иван", "Сидорова Анна"}) +
+                                    section("MinObr", {"Петров Пётр"}));
+    EXPECT_FALSE(page(1).isVisible());
+    EXPECT_TRUE(page(2).isVisible());
+    EXPECT_EQ(page(2).pos(), QPoint(193, 108));
+}
+
+TEST_F(StoreLists, TheCloseBoxOfPage2StoresItsOwnSectionNamesAndShowsNoOtherPage) {
+    showPage(2);
+    makeList(PostId::Mculture, {"Орлова"});
+    makeList(PostId::Fculture, {"Быстров", ""});
+    test::closeBox(&page(2));
+    EXPECT_EQ(candidateFile(2), section("Mculture", {"Орлова"}) + section("Fculture", {"Быстров"}));
+    EXPECT_FALSE(page(2).isVisible());
+    EXPECT_FALSE(page(3).isVisible());
+    EXPECT_FALSE(page(1).isVisible());
+}
+
+TEST_F(StoreLists, APostWithoutACreateStepKeepsWhatTheFileHolds) {
+    const std::string earlier = section("Prezident", {"Прежний"}) + section("MinObr", {"Старый"});
+    test::writeFileBytes(candidatePath(1), earlier);
+    showPage(1);
+    test::closeBox(&page(1));
+    EXPECT_EQ(candidateFile(1), earlier);
+
+    showPage(1);
+    countStep(PostId::Prezident, "2");  // fields alone fill nothing
+    makeList(PostId::MinObr, {"Новый"});
+    test::closeBox(&page(1));
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Прежний"}) + section("MinObr", {"Новый"}));
+    EXPECT_FALSE(test::fileExists(candidatePath(2)));
+}
+
+TEST_F(StoreLists, FinishStoresAllThreePagesAlsoTheHiddenOnes) {
+    showPage(1);
+    makeList(PostId::Prezident, {"Иванов"});
+    pressBottomButton(1, "OpNextBtn1");
+    makeList(PostId::Fculture, {"Быстров"});
+    pressBottomButton(2, "OpNextBtn2");
+    EXPECT_TRUE(page(3).isVisible());
+    EXPECT_EQ(page(3).pos(), QPoint(261, 140));
+    // Gone, so that only "Завершить" can bring them back.
+    std::remove(candidatePath(1).c_str());
+    std::remove(candidatePath(2).c_str());
+    makeList(PostId::Kraeved, {"Краев", "Лесной"});
+    pressBottomButton(3, "OpShutDownBtn");
+
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}));
+    EXPECT_EQ(candidateFile(2), section("Fculture", {"Быстров"}));
+    EXPECT_EQ(candidateFile(3), section("Kraeved", {"Краев", "Лесной"}));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_FALSE(page(n).isVisible()) << n;
+
+    // Page 1 comes back as it was left, and stores the same list again.
+    std::remove(candidatePath(1).c_str());
+    showPage(1);
+    EXPECT_EQ(field(PostId::Prezident, 1)->text(), "Иванов");
+    EXPECT_EQ(titleLabel(PostId::Prezident)->text(), "Голосование создано...");
+    EXPECT_TRUE(shown(createButton(PostId::Prezident)));
+    pressBottomButton(1, "OpNextBtn1");
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}));
+}
+
+TEST_F(StoreLists, AReadOnlyCandidateFileKeepsThePageOpen) {
+    const std::string earlier = section("Prezident", {"Прежний"});
+    test::writeFileBytes(candidatePath(1), earlier);
+    makeReadOnly(candidatePath(1));
+    showPage(1);
+    makeList(PostId::Prezident, {"Новый"});
+    pressBottomButton(1, "OpNextBtn1");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{utf8(unableToWrite(candidatePath(1)))});
+    EXPECT_TRUE(page(1).isVisible());
+    EXPECT_FALSE(page(2).isVisible());
+    EXPECT_EQ(candidateFile(1), earlier);
+}
+
+TEST_F(StoreLists, AFailingPage2StopsFinishBeforePage3) {
+    showPage(1);
+    makeList(PostId::MinObr, {"Петров"});
+    pressBottomButton(1, "OpNextBtn1");
+    makeList(PostId::Mculture, {"Орлова"});
+    pressBottomButton(2, "OpNextBtn2");
+    std::remove(candidatePath(1).c_str());
+    makeReadOnly(candidatePath(2));
+    makeList(PostId::Obp, {"Строгий"});
+    pressBottomButton(3, "OpShutDownBtn");
+
+    EXPECT_EQ(boxes.take(), std::vector<QString>{utf8(unableToWrite(candidatePath(2)))});
+    EXPECT_EQ(candidateFile(1), section("MinObr", {"Петров"}));
+    EXPECT_EQ(candidateFile(2), section("Mculture", {"Орлова"}));
+    EXPECT_FALSE(test::fileExists(candidatePath(3)));
+    EXPECT_TRUE(page(3).isVisible());
+    EXPECT_FALSE(page(2).isVisible());
+}
+
+TEST_F(StoreLists, EndingTheProgramStoresTheOpenPage) {
+    showPage(3);
+    makeList(PostId::Obp, {"Строгий"});
+    EXPECT_TRUE(session.kiosk().end());
+    EXPECT_EQ(candidateFile(3), section("Obp", {"Строгий"}));
+}
+
+TEST_F(StoreLists, AStoredListReachesTheBallotAfterARestart) {
+    showPage(1);
+    makeList(PostId::Prezident, {"Иванов Иван", "", "Петров Пётр"});
+    test::closeBox(&page(1));
+    session.restart();
+    QWidget* ballot = session.window("VoteForm1");
+    const std::vector<std::pair<QString, bool>> expected = {
+        {"Иванов Иван", true}, {"#", false}, {"Петров Пётр", true}};
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* radio = test::named<QRadioButton>(ballot, "VFPrRB" + QString::number(slot));
+        const auto [text, visible] =
+            slot <= 3 ? expected[slot - 1] : std::pair{QString("#"), false};
+        EXPECT_EQ(radio->text(), text);
+        EXPECT_EQ(!radio->isHidden(), visible);
+    }
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+}  // namespace
+}  // namespace urna
