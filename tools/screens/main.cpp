@@ -10,6 +10,7 @@
 #include "shell/kiosk.h"
 #include "ui/form.h"
 #include "ui/look.h"
+#include "voting/ballot_page.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
 
     urna::Kiosk kiosk(exePath);
     kiosk.run();
+    // Ballot page 1 as a voter finds it after checking in.
+    kiosk.ballotPage(urna::ElectionPage::Page1).revealBallot();
     for (urna::Form* window : kiosk.windows()) {
         window->Show();
         QApplication::processEvents();
