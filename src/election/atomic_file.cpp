@@ -40,8 +40,22 @@ bool mayWrite(const std::string& path, const struct stat& st) {
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+struct PathParts {
+    std::string folderPrefix;  // up to and including the last "/", or empty
+    std::string folder;        // the folder to open: the prefix, or "."
+    std::string name;
+};
+
+PathParts splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string folder = folderPrefix.empty() ? "." : folderPrefix;
+    std::string name = path.substr(folderPrefix.size());
+    return {std::move(folderPrefix), std::move(folder), std::move(name)};
+}
+
 // A commit killed between creating its temporary and the rename leaves the temporary behind.
-void removeStaleTemporaries(const std::string& folder, std::string_view name) {
+void removeStaleTemporariesIn(const std::string& folder, std::string_view name) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;
@@ -121,11 +135,14 @@ bool fillTemporary(int fd, std::string_view bytes, const struct stat* old) {
 
 }  // namespace
 
+void removeStaleTemporaries(const std::string& path) {
+    const PathParts parts = splitPath(path);
+    if (!parts.name.empty())
+        removeStaleTemporariesIn(parts.folder, parts.name);
+}
+
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-    const size_t slash = path.rfind('/');
-    const std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
-    const std::string name = path.substr(folderPrefix.size());
+    const auto [folderPrefix, folder, name] = splitPath(path);
     if (name.empty()) {
         errno = EISDIR;
         return false;
@@ -154,7 +171,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
             return false;
     }
 
-    removeStaleTemporaries(folder, name);
+    removeStaleTemporariesIn(folder, name);
 
     std::string temporaryPath;
     const int fd =

@@ -14,4 +14,8 @@ namespace urna {
 // a process killed mid-commit are removed before the new one is made.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
+// Removes the temporaries of path that commits killed before their rename left beside it; the
+// file itself and every other name stay. Start-up calls it for files that may not be written again.
+void removeStaleTemporaries(const std::string& path);
+
 }  // namespace urna

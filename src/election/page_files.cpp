@@ -1,9 +1,11 @@
 #include "election/page_files.h"
 
+#include "election/atomic_file.h"
 #include "election/conversions.h"
 #include "election/error.h"
 #include "election/ini_file.h"
 #include "election/paths.h"
+#include "election/voter_markers.h"
 
 namespace urna {
 
@@ -13,7 +15,8 @@ void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandida
         const PostInfo& post = postInfo(postAt(page, side));
         CandidateList& list = names[sideIndex(side)];
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            list[slot - 1] = file.ReadString(post.candidateSectionRead, slotKey(slot), list[slot - 1]);
+            list[slot - 1] =
+                file.ReadString(post.candidateSectionRead, slotKey(slot), list[slot - 1]);
         }
     }
 }
@@ -26,7 +29,8 @@ PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             TallyRead& read = reads[sideIndex(side)][slot - 1];
             const auto text = file.find(post.tallySection, slotKey(slot));
-            if (!text) continue;
+            if (!text)
+                continue;
             if (const auto value = tryStrToInt(*text)) {
                 read.kind = TallyRead::Kind::Number;
                 read.value = *value;
@@ -43,7 +47,8 @@ void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts) 
     for (const Side side : kSides) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const TallyRead& read = reads[sideIndex(side)][slot - 1];
-            if (read.kind == TallyRead::Kind::Invalid) throw invalidIntegerError(read.text);
+            if (read.kind == TallyRead::Kind::Invalid)
+                throw invalidIntegerError(read.text);
             counts[sideIndex(side)][slot - 1] = read.value;
         }
     }
@@ -66,13 +71,23 @@ void writePageCandidates(std::string_view exePath, ElectionPage page,
     IniFile file(candidateFilePath(exePath, page));
     for (const Side side : kSides) {
         const CandidateList* list = lists[sideIndex(side)];
-        if (list == nullptr) continue;
+        if (list == nullptr)
+            continue;
         const PostInfo& post = postInfo(postAt(page, side));
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             file.WriteString(post.candidateSectionWritten, slotKey(slot), (*list)[slot - 1]);
         }
     }
     file.release();
+}
+
+void removeStaleTemporariesOfKiosk(std::string_view exePath) {
+    for (const ElectionPage page : kPages) {
+        removeStaleTemporaries(candidateFilePath(exePath, page));
+        removeStaleTemporaries(tallyFilePath(exePath, page));
+    }
+    removeStaleTemporaries(operatorSettingsPath(exePath));
+    removeStaleMarkerTemporaries(exePath);
 }
 
 }  // namespace urna

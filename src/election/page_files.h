@@ -40,4 +40,9 @@ void writePageTallies(std::string_view exePath, ElectionPage page, const PageTal
 void writePageCandidates(std::string_view exePath, ElectionPage page,
                          const std::array<const CandidateList*, 2>& lists);
 
+// Removes what commits killed by a crash or power cut left behind: the temporaries beside the six
+// page files and the operator settings, and those in the voters folder. Start-up calls it, so that
+// no temporary outlives a crash even for a file that is not written again.
+void removeStaleTemporariesOfKiosk(std::string_view exePath);
+
 }  // namespace urna

@@ -1,9 +1,12 @@
 #include "election/voter_markers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +20,40 @@ namespace {
 
 constexpr std::string_view kMarkerExtension = ".txt";
 constexpr std::string_view kRefusedNameCause = "A file name cannot contain \\, / or :";
+
+// A marker is written under a temporary name first. The name ends in ".tmp", never in ".txt" (in
+// any letter case), so no voter's name forms it and no marker lookup can take it for a marker.
+constexpr std::string_view kTemporaryPrefix = ".marker-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr size_t kTemporaryRandomLength = 6;
+constexpr std::string_view kTemporaryAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isMarkerTemporary(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength);
+    return random.find_first_not_of(kTemporaryAlphabet) == std::string_view::npos;
+}
+
+std::string randomTemporaryName() {
+    unsigned char random[kTemporaryRandomLength] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's randomness, the process and a counter still make the name unlikely
+        // to be taken; a taken one is only tried again.
+        static std::atomic<unsigned> counter = 0;
+        const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + counter++;
+        for (size_t i = 0; i < kTemporaryRandomLength; ++i)
+            random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string name(kTemporaryPrefix);
+    for (const unsigned char byte : random)
+        name += kTemporaryAlphabet[byte % kTemporaryAlphabet.size()];
+    name += kTemporarySuffix;
+    return name;
+}
 
 bool formsNoPath(std::string_view cp1251Name) {
     return cp1251Name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
@@ -79,6 +116,36 @@ bool caseVariantExists(const std::string& folder, std::string_view fileName) {
     return false;
 }
 
+// Creates a new temporary in the voters folder, exclusively; the kernel applies the umask.
+int createTemporary(const std::string& folder, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + randomTemporaryName();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Where no hard link can be made, the marker itself is created exclusively and filled; a crash
+// between the two can leave it empty, which still counts as the voter's check-in.
+void writeMarkerInPlace(const std::string& folder, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw markerError(path, errno);
+    if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw markerError(path, error);
+    }
+    if (::close(fd) != 0 || !syncFolder(folder)) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        throw markerError(path, error);
+    }
+}
+
 }  // namespace
 
 std::string markerDisplayPath(std::string_view exePath, std::string_view cp1251Name) {
@@ -115,20 +182,50 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
     if (const int refusal = folderRefusal(folder))
         throw markerError(*path, refusal);
 
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The marker appears with all its bytes or not at all: a process killed half-way through must
+    // not leave an empty marker, which would still refuse the voter but hold no content.
+    std::string temporary;
+    const int fd = createTemporary(folder, temporary);
     if (fd < 0)
         throw markerError(*path, errno);
     if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
-        ::unlink(path->c_str());
+        ::unlink(temporary.c_str());
         throw markerError(*path, error);
     }
-    if (::close(fd) != 0 || !syncFolder(folder)) {
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw markerError(*path, error);
+    }
+    // link, unlike rename, refuses a name that is taken, so the marker stays exclusive.
+    if (::link(temporary.c_str(), path->c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        if (error == EPERM || error == EOPNOTSUPP) {
+            writeMarkerInPlace(folder, *path);  // a file system without hard links
+            return;
+        }
+        throw markerError(*path, error);
+    }
+    ::unlink(temporary.c_str());
+    if (!syncFolder(folder)) {
         const int error = errno;
         ::unlink(path->c_str());
         throw markerError(*path, error);
     }
+}
+
+void removeStaleMarkerTemporaries(std::string_view exePath) {
+    DIR* dir = ::opendir(votersFolder(exePath).c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isMarkerTemporary(entry->d_name))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace urna

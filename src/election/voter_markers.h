@@ -20,8 +20,16 @@ std::optional<std::string> markerPath(std::string_view exePath, std::string_view
 // letter case (Latin and Cyrillic, Ё and ё included) are one voter; "*" and "?" are plain letters.
 bool voterMarkerExists(std::string_view exePath, std::string_view cp1251Name);
 
-// Creates the marker with exactly its 7 bytes, exclusively, and syncs file and folder. Any refusal
-// raises "Cannot create file "%s". %s" with the marker path and the cause; nothing is left behind.
+// Creates the marker with exactly its 7 bytes, exclusively, and syncs file and folder. The bytes go
+// to a temporary in the voters folder first (".marker-XXXXXX.tmp", which no marker lookup takes
+// for a marker), linked to the marker's name once synced, so a process killed at any moment leaves
+// no marker or the whole marker (on a file system without hard links the marker is written in
+// place, and a crash can leave it short; it still counts as a check-in). Any refusal raises "Cannot
+// create file "%s". %s" with the marker path and the cause; nothing is left behind.
 void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name);
+
+// Removes the temporaries that marker writes killed before their end left in the voters folder.
+// Markers, however they are named, stay.
+void removeStaleMarkerTemporaries(std::string_view exePath);
 
 }  // namespace urna

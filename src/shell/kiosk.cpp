@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "election/page_files.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -29,6 +30,7 @@ T* createWindow(T*& instance, Form*& slot) {
 }  // namespace
 
 Kiosk::Kiosk(std::string exePath) : m_exePath(std::move(exePath)) {
+    removeStaleTemporariesOfKiosk(m_exePath);
     g_kiosk = this;
     createWindow(Index, m_windows[0]);
     createWindow(OptionsForm1, m_windows[1]);
