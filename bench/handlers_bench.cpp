@@ -1,0 +1,371 @@
+// The handlers a voter and an operator wait for, in kiosk folders of 10 and 10,000 voter markers.
+// Each call is timed on its own, from the click until the loop has done what the call left for it
+// (hiding, repainting), and the benchmark reports the median, the 95th percentile and the maximum
+// of the calls. Whatever the next call needs (the page shown again, a fresh name typed) happens
+// outside the timed part, and every call is checked for having done its work.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "election/page_files.h"
+#include "election/voter_markers.h"
+#include "kiosk_data.h"
+#include "results/results_page.h"
+#include "setup/options1.h"
+#include "shell/kiosk.h"
+#include "ui/look.h"
+#include "ui/message_boxes.h"
+#include "ui/text.h"
+#include "voting/zorvi1.h"
+
+namespace urna {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Filling a folder with 10,000 markers takes a while, so each size is made once per run. The
+// benchmarks leave the marker count as they found it.
+const bench::ElectionKiosk& folderWith(int markers) {
+    static std::map<int, std::unique_ptr<bench::ElectionKiosk>> folders;
+    auto& folder = folders[markers];
+    if (!folder) {
+        folder = std::make_unique<bench::ElectionKiosk>(markers);
+        ::sync();  // the first durable commit is not to carry the preparation's writes
+    }
+    return *folder;
+}
+
+// Names no prepared folder holds, a new one for every check-in of the run.
+std::string freshVoterName() {
+    static int next = 1000000;
+    return bench::voterName(next++);
+}
+
+bool isMarker(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 7;
+}
+
+// What the loop has left to do after a step outside the timed part.
+void settle() {
+    QCoreApplication::processEvents();
+}
+
+void click(QWidget* widget, QPoint at = {-1, -1}) {
+    if (at.x() < 0)
+        at = widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The title-bar close box.
+void closeBox(QWidget* window) {
+    QCloseEvent event;
+    QApplication::sendEvent(window, &event);
+}
+
+// Every message box, answered at once and kept for checking.
+class Boxes {
+public:
+    Boxes() {
+        setBoxObserver([this](const BoxRecord& box) { m_texts.push_back(box.text); });
+    }
+    ~Boxes() { setBoxObserver({}); }
+    Boxes(const Boxes&) = delete;
+    Boxes& operator=(const Boxes&) = delete;
+
+    // The boxes shown since the last call.
+    std::vector<QString> take() { return std::exchange(m_texts, {}); }
+
+private:
+    std::vector<QString> m_texts;
+};
+
+// The running kiosk in a folder of the benchmark's marker count.
+class Session {
+public:
+    explicit Session(benchmark::State& state)
+        : m_folder(folderWith(static_cast<int>(state.range(0)))), m_kiosk(m_folder.exePath()) {
+        m_kiosk.run();
+        settle();
+    }
+
+    Kiosk& kiosk() { return m_kiosk; }
+    const std::string& exePath() const { return m_folder.exePath(); }
+    QWidget* control(Form& window, const char* name) const {
+        return window.findComponent(utf8(name));
+    }
+    std::vector<QString> boxes() { return m_boxes.take(); }
+
+private:
+    Boxes m_boxes;  // before the windows: their creation may show boxes too
+    const bench::ElectionKiosk& m_folder;
+    Kiosk m_kiosk;
+};
+
+// The times of the calls of one benchmark run.
+class CallTimes {
+public:
+    template <class Handler>
+    void time(benchmark::State& state, Handler&& handler) {
+        const auto start = Clock::now();
+        handler();
+        QCoreApplication::processEvents();
+        const std::chrono::duration<double> took = Clock::now() - start;
+        state.SetIterationTime(took.count());
+        m_ms.push_back(took.count() * 1e3);
+    }
+
+    void report(benchmark::State& state) {
+        if (m_ms.empty())
+            return;
+        std::sort(m_ms.begin(), m_ms.end());
+        state.counters["median_ms"] = at(0.5);
+        state.counters["p95_ms"] = at(0.95);
+        state.counters["max_ms"] = m_ms.back();
+    }
+
+private:
+    double at(double q) const {
+        const double place = q * static_cast<double>(m_ms.size() - 1);
+        const auto below = static_cast<size_t>(place);
+        const size_t above = std::min(below + 1, m_ms.size() - 1);
+        return m_ms[below] + (m_ms[above] - m_ms[below]) * (place - static_cast<double>(below));
+    }
+
+    std::vector<double> m_ms;
+};
+
+// Ends the run with an error unless ok; the loop stops when it returns false.
+bool expect(benchmark::State& state, bool ok, const char* what) {
+    if (!ok)
+        state.SkipWithError(what);
+    return ok;
+}
+
+bool noBoxes(benchmark::State& state, Session& session) {
+    const std::vector<QString> boxes = session.boxes();
+    if (boxes.empty())
+        return true;
+    const std::string text = "unexpected box: " + boxes.front().toStdString();
+    state.SkipWithError(text.c_str());
+    return false;
+}
+
+// A name typed in and OK pressed, outside the timed part: the first check-in of a run reads the
+// voters folder into an index, the later ones are what a voter waits for. Its marker goes again.
+void checkInUntimed(Session& session, QWidget* button) {
+    const std::string name = freshVoterName();
+    session.kiosk().VoteForm1->nameField()->setText(toQt(name));
+    click(button);
+    settle();
+    ::unlink(markerPath(session.exePath(), name)->c_str());
+}
+
+// A new voter's name: the folder is searched for its case variants and the marker is written and
+// synced with its folder.
+void BM_CheckInNew(benchmark::State& state) {
+    Session session(state);
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    page.Show();
+    QWidget* button = session.control(page, "VFActivEditBtn");
+    checkInUntimed(session, button);
+    CallTimes times;
+    if (!noBoxes(state, session))
+        return;
+    for (auto _ : state) {
+        const std::string name = freshVoterName();
+        page.nameField()->setText(toQt(name));
+        settle();
+        times.time(state, [&] { click(button); });
+        const std::string marker = *markerPath(session.exePath(), name);
+        const bool written = isMarker(marker);
+        ::unlink(marker.c_str());
+        if (!noBoxes(state, session) || !expect(state, written, "no marker written"))
+            break;
+    }
+    times.report(state);
+}
+
+// A name that has checked in before, spelt exactly so: the box, then page 1 closes and stores its
+// tallies durably.
+void BM_CheckInRefused(benchmark::State& state) {
+    Session session(state);
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    page.Show();
+    QWidget* button = session.control(page, "VFActivEditBtn");
+    checkInUntimed(session, button);
+    const QString repeated = toQt(bench::voterName(static_cast<int>(state.range(0)) / 2));
+    CallTimes times;
+    if (!noBoxes(state, session))
+        return;
+    for (auto _ : state) {
+        if (!page.isVisible())
+            page.Show();
+        page.nameField()->setText(repeated);
+        settle();
+        times.time(state, [&] { click(button); });
+        const std::vector<QString> boxes = session.boxes();
+        if (!expect(state, boxes.size() == 1 && boxes[0].endsWith("вы уже проголосовали!"),
+                    "no refusal box") ||
+            !expect(state, !page.isVisible(), "page 1 stayed open"))
+            break;
+    }
+    times.report(state);
+}
+
+// A candidate selected and "Проголосовать" pressed: the tally is raised and the page's tally file
+// stored durably before the panel goes.
+void BM_Vote(benchmark::State& state) {
+    Session session(state);
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    page.Show();
+    checkInUntimed(session, session.control(page, "VFActivEditBtn"));
+    const PostInfo& post = postInfo(PostId::Prezident);
+    auto* radio =
+        qobject_cast<QRadioButton*>(page.findComponent(utf8(slotName(post.ballotRadioPrefix, 1))));
+    QWidget* voteButton = session.control(page, post.ballotVoteButton);
+    QWidget* panel = page.postPanel(Side::Left);
+    CallTimes times;
+    if (!noBoxes(state, session) || !expect(state, panel->isVisible(), "no ballot after check-in"))
+        return;
+    for (auto _ : state) {
+        if (!panel->isVisible()) {
+            panel->show();
+            settle();
+        }
+        const int32_t before = page.tallies()[0][0];
+        times.time(state, [&] {
+            click(radio, {6, radio->height() / 2});  // the indicator: the caption may be short
+            click(voteButton);
+        });
+        if (!noBoxes(state, session) ||
+            !expect(state, page.tallies()[0][0] == before + 1, "the vote was not counted") ||
+            !expect(state, !panel->isVisible(), "the panel stayed"))
+            break;
+    }
+    times.report(state);
+}
+
+// Ballot page 1's close box: its 20 tallies are stored in one durable commit.
+void BM_BallotPageClose(benchmark::State& state) {
+    Session session(state);
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    CallTimes times;
+    for (auto _ : state) {
+        if (!page.isVisible()) {
+            page.Show();
+            settle();
+        }
+        times.time(state, [&] { closeBox(&page); });
+        if (!noBoxes(state, session) || !expect(state, !page.isVisible(), "the page stayed open"))
+            break;
+    }
+    times.report(state);
+}
+
+// Results page 1 shown: its activation reads the 20 names and the 20 counts of the page.
+void BM_ResultsActivation(benchmark::State& state) {
+    Session session(state);
+    ResultsPage& page = session.kiosk().resultsPage(ElectionPage::Page1);
+    const std::string first = bench::candidateName(PostId::Prezident, 1);
+    CallTimes times;
+    for (auto _ : state) {
+        if (page.isVisible()) {
+            page.Hide();
+            settle();
+        }
+        times.time(state, [&] { page.Show(); });
+        if (!noBoxes(state, session) ||
+            !expect(state, page.candidates()[0][0] == first, "the names were not read"))
+            break;
+    }
+    times.report(state);
+}
+
+// Setup page 1's close box once both lists have been created: the candidate file is stored.
+void BM_SetupPageClose(benchmark::State& state) {
+    Session session(state);
+    TOptionsForm1& page = *session.kiosk().OptionsForm1;
+    page.Show();
+    for (const Side side : kSides) {
+        const PostId id = postAt(ElectionPage::Page1, side);
+        const PostInfo& post = postInfo(id);
+        auto* count = qobject_cast<QLineEdit*>(session.control(page, post.setupCountEdit));
+        count->setText(QString::number(bench::candidateCount(id)));
+        click(session.control(page, post.setupCountButton));
+        for (int slot = 1; slot <= bench::candidateCount(id); ++slot) {
+            auto* field = qobject_cast<QLineEdit*>(
+                page.findComponent(utf8(slotName(post.setupFieldPrefix, slot))));
+            if (field != nullptr)
+                field->setText(toQt(bench::candidateName(id, slot)));
+        }
+        click(session.control(page, post.setupCreateButton));
+    }
+    settle();
+    CallTimes times;
+    if (!noBoxes(state, session))
+        return;
+    for (auto _ : state) {
+        if (!page.isVisible()) {
+            page.Show();
+            settle();
+        }
+        times.time(state, [&] { closeBox(&page); });
+        if (!noBoxes(state, session) || !expect(state, !page.isVisible(), "the page stayed open"))
+            break;
+    }
+    if (state.error_occurred())
+        return;
+    PageCandidates stored;
+    readPageCandidates(session.exePath(), ElectionPage::Page1, stored);
+    for (const Side side : kSides) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            if (stored[sideIndex(side)][slot - 1] !=
+                bench::candidateName(postAt(ElectionPage::Page1, side), slot)) {
+                state.SkipWithError("the candidate file does not hold the lists");
+                return;
+            }
+        }
+    }
+    times.report(state);
+}
+
+#define HANDLER(function) \
+    BENCHMARK(function)->Arg(10)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+HANDLER(BM_CheckInNew);
+HANDLER(BM_CheckInRefused);
+HANDLER(BM_Vote);
+HANDLER(BM_BallotPageClose);
+HANDLER(BM_ResultsActivation);
+HANDLER(BM_SetupPageClose);
+#undef HANDLER
+
+}  // namespace
+}  // namespace urna
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    urna::registerFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

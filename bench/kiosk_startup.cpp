@@ -1,0 +1,36 @@
+// The kiosk's start-up as the program does it, for a kiosk folder given on the command line, ending
+// at the first idle moment after the main window has been shown.
+//   kiosk_startup <folder> [--report-idle]
+#include <QApplication>
+#include <QSessionManager>
+#include <cstdio>
+#include <string>
+
+#include "first_idle.h"
+#include "shell/kiosk.h"
+#include "ui/form.h"
+#include "ui/look.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <kiosk folder> [%s]\n", argv[0],
+                     urna::bench::kReportIdleFlag);
+        return 2;
+    }
+    const std::string exePath = std::string(argv[1]) + "/urna";
+    const bool report = urna::bench::hasFlag(argc, argv, urna::bench::kReportIdleFlag);
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    urna::registerFontSubstitutes();
+
+    urna::Kiosk kiosk(exePath);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&kiosk](QSessionManager& manager) {
+                         if (!kiosk.end())
+                             manager.cancel();
+                     });
+    kiosk.run();
+    urna::bench::QuitAtFirstIdle quit(*kiosk.windows()[0], report);  // the main window
+    return app.exec();
+}
