@@ -27,6 +27,13 @@ T* createWindow(T*& instance, Form*& slot) {
     return instance;
 }
 
+// The window of one kind that belongs to the page.
+template <class Kind>
+Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
+    Kind* const windows[] = {page1, page2, page3};
+    return *windows[pageNumber(page) - 1];
+}
+
 }  // namespace
 
 Kiosk::Kiosk(std::string exePath) : m_exePath(std::move(exePath)) {
@@ -52,39 +59,15 @@ Kiosk::~Kiosk() {
 }
 
 SetupPage& Kiosk::setupPage(ElectionPage page) const {
-    switch (page) {
-        case ElectionPage::Page1:
-            return *OptionsForm1;
-        case ElectionPage::Page2:
-            return *OptionsForm2;
-        case ElectionPage::Page3:
-            break;
-    }
-    return *OptionsForm3;
+    return onPage<SetupPage>(page, OptionsForm1, OptionsForm2, OptionsForm3);
 }
 
 BallotPage& Kiosk::ballotPage(ElectionPage page) const {
-    switch (page) {
-        case ElectionPage::Page1:
-            return *VoteForm1;
-        case ElectionPage::Page2:
-            return *VoteForm2;
-        case ElectionPage::Page3:
-            break;
-    }
-    return *VoteForm3;
+    return onPage<BallotPage>(page, VoteForm1, VoteForm2, VoteForm3);
 }
 
 ResultsPage& Kiosk::resultsPage(ElectionPage page) const {
-    switch (page) {
-        case ElectionPage::Page1:
-            return *ResultForm1;
-        case ElectionPage::Page2:
-            return *ResultForm2;
-        case ElectionPage::Page3:
-            break;
-    }
-    return *ResultForm3;
+    return onPage<ResultsPage>(page, ResultForm1, ResultForm2, ResultForm3);
 }
 
 void Kiosk::run() {
