@@ -33,17 +33,21 @@ std::optional<std::string> readLine() {
 }
 
 std::optional<std::string> readHiddenLine(const char* prompt) {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
-    if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
+    if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
         return readLine();
+    }
 
     for (int signalNumber : kInterrupts)
         std::signal(signalNumber, restoreTerminalAndDie);
     struct termios silent = g_savedTerminal;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
+    // The echo goes off before the prompt shows, so that nothing typed after it is echoed.
     tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
     std::optional<std::string> line = readLine();
     tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
     for (int signalNumber : kInterrupts)
