@@ -7,6 +7,8 @@
 #include "shell/kiosk.h"
 #include "shell/termination.h"
 #include "ui/look.h"
+#include "ui/message_boxes.h"
+#include "ui/text.h"
 
 namespace urna {
 
@@ -15,7 +17,9 @@ int runKiosk(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     registerFontSubstitutes();
 
-    Kiosk kiosk(executablePath());
+    const std::string exePath = executablePath();
+    setApplicationTitle(utf8(ChangeFileExt(ExtractFileName(exePath), "")));
+    Kiosk kiosk(exePath);
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,

@@ -1,8 +1,8 @@
 #include "ui/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
-#include "election/paths.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -25,19 +25,19 @@ void showBox(BoxKind kind, const QString& text) {
     box.exec();
 }
 
+QString& title() {
+    static QString instance;
+    return instance;
+}
+
 }  // namespace
 
 QString applicationTitle() {
-    static const QString title = [] {
-        std::string exe;
-        try {
-            exe = executablePath();
-        } catch (...) {
-            exe = "urna";
-        }
-        return utf8(ChangeFileExt(ExtractFileName(exe), ""));
-    }();
-    return title;
+    return title().isEmpty() ? QCoreApplication::applicationName() : title();
+}
+
+void setApplicationTitle(const QString& newTitle) {
+    title() = newTitle;
 }
 
 QString errorBoxText(const QString& message) {

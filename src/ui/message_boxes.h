@@ -15,8 +15,10 @@ struct BoxRecord {
     QString text;
 };
 
-// The executable's name without extension ("urna").
+// The caption of both boxes: the executable's name without extension ("urna"), which start-up
+// sets; the application's name until then.
 QString applicationTitle();
+void setApplicationTitle(const QString& title);
 // The error message with the full stop the error box adds: a "." unless the last character is "."
 // or has a lower code than ".".
 QString errorBoxText(const QString& message);
