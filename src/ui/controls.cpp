@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QPainter>
 #include <QPixmap>
@@ -81,6 +82,12 @@ Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& de
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new SingleLineValidator(this));
+}
+
+void LineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
 }
 
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,

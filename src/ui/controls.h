@@ -34,11 +34,15 @@ public:
 Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& designed,
                  const QString& caption, const QFont& font, const QColor& textColour);
 
-// A single-line text field that never holds a line break: a pasted one is not taken in.
+// A single-line text field that never holds a line break: a pasted one is not taken in. Its text
+// is selected whenever it takes the focus other than by a click, so that typing replaces a prompt.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit LineEdit(QWidget* parent);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                    const QString& text);

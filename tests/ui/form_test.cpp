@@ -153,5 +153,15 @@ TEST(LineEdit, NeverTakesInALineBreak) {
     EXPECT_EQ(edit->text(), "ИвановИван");
 }
 
+TEST(LineEdit, TypingIntoAFieldThatTakesTheFocusReplacesItsPrompt) {
+    ProbeForm form;
+    auto* edit = makeEdit(form, &form, "Field", {0, 0, 100, 20}, "Фамилия и Имя");
+    form.Show();
+    QApplication::setActiveWindow(&form);  // offscreen, nothing else makes a window active
+    edit->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(edit->text(), "a");
+}
+
 }  // namespace
 }  // namespace urna
