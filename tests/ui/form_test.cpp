@@ -81,6 +81,17 @@ TEST(Form, CloseRunsItsHandlerAlsoWhenHiddenAndHides) {
     EXPECT_EQ(form.closes, 3);
 }
 
+TEST(Form, QtsOwnCloseIsTheCloseBoxEveryTime) {
+    ProbeForm form;
+    form.Show();
+    EXPECT_FALSE(form.close()) << "the window hides itself; Qt does not close it";
+    EXPECT_EQ(form.closes, 1);
+    EXPECT_FALSE(form.isVisible());
+    form.close();
+    form.close();
+    EXPECT_EQ(form.closes, 3);
+}
+
 TEST(Form, ActivationRunsWhenTheWindowBecomesTheActiveOne) {
     ProbeForm first("First");
     ProbeForm second("Second");
