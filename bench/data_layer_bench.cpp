@@ -10,17 +10,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench_kiosk.h"
 #include "election/catalogue.h"
 #include "election/codec.h"
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "election/voter_markers.h"
+#include "support/kiosk_dir.h"
 
 namespace urna {
 namespace {
 
-using bench::BenchKiosk;
+using BenchKiosk = test::KioskDir;
 
 std::string pageFileText(ElectionPage page, bool tallies) {
     std::string text;
@@ -42,10 +42,10 @@ std::string pageFileText(ElectionPage page, bool tallies) {
 // The results page's activation: 20 names and 20 counts of one page.
 void BM_ReadPageFiles(benchmark::State& state) {
     BenchKiosk kiosk;
-    bench::writeFile(candidateFilePath(kiosk.exePath(), ElectionPage::Page1),
-                     pageFileText(ElectionPage::Page1, false));
-    bench::writeFile(tallyFilePath(kiosk.exePath(), ElectionPage::Page1),
-                     pageFileText(ElectionPage::Page1, true));
+    test::writeFileBytes(candidateFilePath(kiosk.exePath(), ElectionPage::Page1),
+                         pageFileText(ElectionPage::Page1, false));
+    test::writeFileBytes(tallyFilePath(kiosk.exePath(), ElectionPage::Page1),
+                         pageFileText(ElectionPage::Page1, true));
     PageCandidates names;
     PageTallies counts{};
     for (auto _ : state) {
@@ -61,8 +61,8 @@ BENCHMARK(BM_ReadPageFiles)->Unit(benchmark::kMicrosecond);
 // A ballot page's close: all 20 counts in one durable commit (synced file and folder).
 void BM_WritePageTallies(benchmark::State& state) {
     BenchKiosk kiosk;
-    bench::writeFile(tallyFilePath(kiosk.exePath(), ElectionPage::Page1),
-                     pageFileText(ElectionPage::Page1, true));
+    test::writeFileBytes(tallyFilePath(kiosk.exePath(), ElectionPage::Page1),
+                         pageFileText(ElectionPage::Page1, true));
     PageTallies counts{};
     for (auto _ : state) {
         ++counts[0][0];

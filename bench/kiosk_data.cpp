@@ -49,8 +49,8 @@ void writeElectionFiles(const std::string& exePath) {
             candidates += "\r\n";
             tallies += "\r\n";
         }
-        writeFile(candidateFilePath(exePath, page), candidates);
-        writeFile(tallyFilePath(exePath, page), tallies);
+        test::writeFileBytes(candidateFilePath(exePath, page), candidates);
+        test::writeFileBytes(tallyFilePath(exePath, page), tallies);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "bench_kiosk.h"
 #include "election/catalogue.h"
+#include "support/kiosk_dir.h"
 
 namespace urna::bench {
 
@@ -24,7 +24,7 @@ std::string voterName(int index);
 void writeMarkers(const std::string& exePath, int first, int count);
 
 // A kiosk folder with the six data files and markerCount markers.
-class ElectionKiosk : public BenchKiosk {
+class ElectionKiosk : public test::KioskDir {
 public:
     explicit ElectionKiosk(int markerCount);
     int markerCount() const { return m_markerCount; }
