@@ -171,8 +171,6 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
             return false;
     }
 
-    removeStaleTemporariesIn(folder, name);
-
     std::string temporaryPath;
     const int fd =
         createTemporary(folderPrefix + temporaryPrefix(name),
@@ -190,8 +188,12 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
         unlink(temporaryPath.c_str());
         return false;
     }
-    // The rename is only durable once the folder is synced; a failure here is still reported.
-    return syncFolder(folder);
+    // The rename has replaced the file: the write has happened, whatever the folder's sync says
+    // now, so it is not reported as refused (the caller would then hold other bytes in memory than
+    // the file does). The sync is tried once more; the folder's next sync makes the name durable.
+    if (!syncFolder(folder))
+        syncFolder(folder);
+    return true;
 }
 
 }  // namespace urna

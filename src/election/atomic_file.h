@@ -9,13 +9,14 @@ namespace urna {
 // Writes bytes to a temporary file beside path (".<name>.tmp-XXXXXX"), syncs it, renames it over
 // path and syncs the folder. An existing file's permission bits are kept; a new file gets mode
 // (less the umask). Refuses (returns false, with errno set) when the file or its folder has no
-// write permission bit at all, even for a process whose privileges would let it write. No
-// temporary file is left: the own one goes on every failure, and temporaries of this path left by
-// a process killed mid-commit are removed before the new one is made.
+// write permission bit at all, even for a process whose privileges would let it write. The own
+// temporary goes on every failure. Once the rename has replaced the file the commit counts as done,
+// even when the folder's sync then fails. A commit never lists the folder: the temporaries that
+// killed commits left are removed at start-up (removeStaleTemporaries), under the kiosk's lock.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
 // Removes the temporaries of path that commits killed before their rename left beside it; the
-// file itself and every other name stay. Start-up calls it for files that may not be written again.
+// file itself and every other name stay. Only for a folder that no other process commits into.
 void removeStaleTemporaries(const std::string& path);
 
 }  // namespace urna

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "election/page_files.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -37,7 +36,6 @@ Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
 }  // namespace
 
 Kiosk::Kiosk(std::string exePath) : m_exePath(std::move(exePath)) {
-    removeStaleTemporariesOfKiosk(m_exePath);
     g_kiosk = this;
     createWindow(Index, m_windows[0]);
     createWindow(OptionsForm1, m_windows[1]);

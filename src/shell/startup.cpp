@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
+#include "election/kiosk_lock.h"
+#include "election/page_files.h"
 #include "election/paths.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
@@ -16,19 +21,35 @@ int runKiosk(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     registerFontSubstitutes();
+    return runKioskFrom(executablePath());
+}
 
-    const std::string exePath = executablePath();
+int runKioskFrom(const std::string& exePath) {
     setApplicationTitle(utf8(ChangeFileExt(ExtractFileName(exePath), "")));
+    // Two kiosks on one folder would each count from their own memory and overwrite each other.
+    const KioskLock lock(exePath);
+    if (lock.heldElsewhere()) {
+        std::fprintf(stderr, "urna: a kiosk is already running from %s\n", lock.folder().c_str());
+        showPlainBox(utf8(kAlreadyRunningText));
+        return 1;
+    }
+    if (!lock.held()) {
+        std::fprintf(stderr, "urna: warning: cannot lock the kiosk folder %s: %s\n",
+                     lock.folder().c_str(), std::strerror(lock.error()));
+    }
+    // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
+    removeStaleTemporariesOfKiosk(exePath);
+
     Kiosk kiosk(exePath);
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [&kiosk](QSessionManager& manager) {
                          if (!kiosk.end())
                              manager.cancel();
                      });
     kiosk.run();
-    return app.exec();
+    return QApplication::exec();
 }
 
 }  // namespace urna

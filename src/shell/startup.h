@@ -1,10 +1,20 @@
 // Program start-up and end.
 #pragma once
 
+#include <string>
+
 namespace urna {
 
 // Creates the ten windows beside the running executable, shows the main window and runs the
 // event loop until the program ends. Returns the process's exit code.
 int runKiosk(int argc, char** argv);
+
+// The same for the executable at exePath, in a running QApplication. A second kiosk on a folder
+// that one already runs on says so (a line on standard error, a plain box) and returns 1 before it
+// reads any file or creates a window.
+int runKioskFrom(const std::string& exePath);
+
+// The text of the box that turns away a second kiosk.
+inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";
 
 }  // namespace urna

@@ -126,15 +126,19 @@ TEST(AtomicFile, FailedWriteRemovesItsTemporary) {
     EXPECT_EQ(listFolder(dir.folder()), "f.ini");
 }
 
-// A commit killed before its rename leaves its temporary; the next commit of that file removes
-// such leftovers, and only those of that file.
-TEST(AtomicFile, NextCommitRemovesLeftoverTemporaries) {
+// A commit never touches another commit's temporary, which may belong to a live process; the
+// start-up's cleaning removes the leftovers of killed commits of that file, and only those.
+TEST(AtomicFile, LeftoverTemporariesGoOnlyAtTheCleaning) {
     KioskDir dir(false);
     for (const char* name : {".f.ini.tmp-Ab3xYz", ".f.ini.tmp-000000", ".f.ini.tmp-short",
                              ".g.ini.tmp-Ab3xYz", "f.ini.tmp-Ab3xYz"}) {
         writeFileBytes(dir.path(name), "half");
     }
     ASSERT_TRUE(replaceFileAtomically(dir.path("f.ini"), "new"));
+    EXPECT_EQ(listFolder(dir.folder()),
+              ".f.ini.tmp-000000 .f.ini.tmp-Ab3xYz .f.ini.tmp-short .g.ini.tmp-Ab3xYz f.ini "
+              "f.ini.tmp-Ab3xYz");
+    removeStaleTemporaries(dir.path("f.ini"));
     EXPECT_EQ(listFolder(dir.folder()),
               ".f.ini.tmp-short .g.ini.tmp-Ab3xYz f.ini f.ini.tmp-Ab3xYz");
 }
@@ -198,7 +202,7 @@ TEST(AtomicFile, KilledCommitLeavesOneCompleteVersion) {
         if (listFolder(dir.folder()) != "count1.ini")
             ++leftovers;
     }
-    ASSERT_TRUE(replaceFileAtomically(path, versionBytes(generation + 1)));
+    removeStaleTemporaries(path);
     EXPECT_EQ(listFolder(dir.folder()), "count1.ini") << leftovers << " rounds left a temporary";
 }
 

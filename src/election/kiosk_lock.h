@@ -1,0 +1,35 @@
+// One kiosk per folder: a running kiosk holds an advisory lock on the folder that holds its
+// executable and data files. The kernel drops the lock with the process, so a crash leaves none
+// behind. urna-operator takes the same lock before it moves or writes election files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace urna {
+
+class KioskLock {
+public:
+    // Tries once, without waiting, to take the lock of the kiosk folder of exePath.
+    explicit KioskLock(std::string_view exePath);
+    ~KioskLock();
+    KioskLock(const KioskLock&) = delete;
+    KioskLock& operator=(const KioskLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    // Another process holds the lock: a kiosk (or a command) is running on the folder.
+    bool heldElsewhere() const { return m_error == kHeldElsewhere; }
+    // Why the lock is not held (errno), 0 when it is.
+    int error() const { return m_error; }
+    // The kiosk folder, ending in "/".
+    const std::string& folder() const { return m_folder; }
+
+private:
+    static constexpr int kHeldElsewhere = -1;
+
+    std::string m_folder;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+}  // namespace urna

@@ -1,0 +1,97 @@
+// One kiosk per folder: a second urna started on a folder that a running one holds is turned away
+// before it reads a file or creates a window, and never removes the running one's temporaries.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <QApplication>
+
+#include "election/kiosk_lock.h"
+#include "shell/startup.h"
+#include "support/kiosk_process.h"
+#include "support/ui_driver.h"
+#include "ui/form.h"
+
+namespace urna {
+namespace {
+
+bool anyFormExists() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Form*>(widget) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
+    test::KioskDir dir;
+    const std::string crashLeftover = dir.path(".urnacount1.ini.tmp-Ab3xYz");
+    test::writeFileBytes(crashLeftover, "half");
+    test::KioskProcess first(dir);
+    ASSERT_TRUE(first.waitUntilLocked());
+    EXPECT_FALSE(test::fileExists(crashLeftover)) << "the first kiosk cleans at its start";
+
+    const std::string liveTemporary = dir.path(".urnacount2.ini.tmp-Cd4eFg");
+    test::writeFileBytes(liveTemporary, "a commit under way");
+    test::BoxRecorder boxes;
+    testing::internal::CaptureStderr();
+    const int status = runKioskFrom(dir.exePath());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
+    EXPECT_EQ(boxes.boxes()[0].caption, "urna");
+    EXPECT_EQ(boxes.boxes()[0].text, "Программа уже запущена из этой папки.");
+    EXPECT_EQ(stderrText, "urna: a kiosk is already running from " + dir.folder() + "\n");
+    EXPECT_FALSE(anyFormExists());
+    EXPECT_EQ(test::readFileBytes(liveTemporary), "a commit under way");
+
+    // A crash leaves no lock behind.
+    const int end = first.stop(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(end));
+    const KioskLock next(dir.exePath());
+    EXPECT_TRUE(next.held());
+}
+
+TEST(OneKioskPerFolder, TheLockIsTheFolderOnlyWhileItIsHeld) {
+    test::KioskDir dir;
+    test::KioskDir other;
+    {
+        const KioskLock first(dir.exePath());
+        ASSERT_TRUE(first.held());
+        EXPECT_EQ(first.folder(), dir.folder());
+        const KioskLock second(dir.exePath());
+        EXPECT_FALSE(second.held());
+        EXPECT_TRUE(second.heldElsewhere());
+        EXPECT_TRUE(KioskLock(other.exePath()).held()) << "another folder is another kiosk";
+    }
+    EXPECT_TRUE(KioskLock(dir.exePath()).held());
+    EXPECT_EQ(test::listFolder(dir.folder()), "voters") << "the lock leaves no file behind";
+}
+
+// The kiosk command neither rebuilds over a running kiosk nor starts a second one beside it.
+TEST(OneKioskPerFolder, TheKioskCommandStopsWhileAKioskRuns) {
+    test::KioskDir dir;
+    const KioskLock running(dir.exePath());
+    ASSERT_TRUE(running.held());
+    const std::string command =
+        "QT_QPA_PLATFORM=offscreen " URNA_SOURCE_DIR "/scripts/kiosk " + dir.folder() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("a kiosk is already running from " +
+                          dir.folder().substr(0, dir.folder().size() - 1)),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Building"), std::string::npos) << output;
+    EXPECT_EQ(test::listFolder(dir.folder()), "voters");
+}
+
+}  // namespace
+}  // namespace urna
