@@ -5,7 +5,6 @@
 #include "election/error.h"
 #include "election/ini_file.h"
 #include "election/paths.h"
-#include "election/voter_markers.h"
 
 namespace urna {
 
@@ -87,7 +86,6 @@ void removeStaleTemporariesOfKiosk(std::string_view exePath) {
         removeStaleTemporaries(tallyFilePath(exePath, page));
     }
     removeStaleTemporaries(operatorSettingsPath(exePath));
-    removeStaleMarkerTemporaries(exePath);
 }
 
 }  // namespace urna

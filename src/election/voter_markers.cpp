@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "election/codec.h"
 #include "election/error.h"
@@ -21,13 +23,18 @@ namespace {
 constexpr std::string_view kMarkerExtension = ".txt";
 constexpr std::string_view kRefusedNameCause = "A file name cannot contain \\, / or :";
 
-// A marker is written under a temporary name first. The name ends in ".tmp", never in ".txt" (in
-// any letter case), so no voter's name forms it and no marker lookup can take it for a marker.
+// Where the file system has no unnamed files, a marker is written under a temporary name first.
+// The name ends in ".tmp", never in ".txt" (in any letter case), so no voter's name forms it and no
+// marker lookup can take it for a marker.
 constexpr std::string_view kTemporaryPrefix = ".marker-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr size_t kTemporaryRandomLength = 6;
 constexpr std::string_view kTemporaryAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Held while this process has a named temporary in the voters folder, so that the removal of
+// leftovers never takes one that is being written.
+std::mutex g_namedTemporaries;
 
 bool isMarkerTemporary(std::string_view name) {
     if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength + kTemporarySuffix.size() ||
@@ -146,6 +153,65 @@ void writeMarkerInPlace(const std::string& folder, const std::string& path) {
     }
 }
 
+void removeIfLeftover(int folderFd, std::string_view name) {
+    if (!isMarkerTemporary(name))
+        return;
+    const std::lock_guard lock(g_namedTemporaries);
+    ::unlinkat(folderFd, std::string(name).c_str(), 0);
+}
+
+bool isNoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP;
+}
+
+enum class Written { Done, NoUnnamedFiles, NoHardLinks };
+
+// Gives the unnamed file a name in its folder; false with errno set when that fails.
+bool linkUnnamed(int fd, const std::string& path) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    // No /proc: the direct way needs a privilege that a kiosk rarely has.
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Writes the marker into a file without a name in the voters folder, syncs it and links it to the
+// marker's name: no name is ever in the folder before the whole marker is, so a crash leaves
+// nothing behind and there is nothing to clean up at start-up. NoUnnamedFiles, with nothing done,
+// where the file system cannot do this.
+Written writeThroughUnnamedFile(const std::string& folder, const std::string& path) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return Written::NoUnnamedFiles;
+        throw markerError(path, errno);
+    }
+    if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw markerError(path, error);
+    }
+    // link, unlike rename, refuses a name that is taken, so the marker stays exclusive.
+    if (!linkUnnamed(fd, path)) {
+        const int error = errno;
+        ::close(fd);
+        if (error == ENOENT)
+            return Written::NoUnnamedFiles;  // no way to name it here
+        if (isNoHardLinks(error))
+            return Written::NoHardLinks;
+        throw markerError(path, error);
+    }
+    if (::close(fd) != 0 || !syncFolder(folder)) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        throw markerError(path, error);
+    }
+    return Written::Done;
+}
+
 }  // namespace
 
 std::string markerDisplayPath(std::string_view exePath, std::string_view cp1251Name) {
@@ -184,6 +250,16 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
 
     // The marker appears with all its bytes or not at all: a process killed half-way through must
     // not leave an empty marker, which would still refuse the voter but hold no content.
+    switch (writeThroughUnnamedFile(folder, *path)) {
+        case Written::Done:
+            return;
+        case Written::NoHardLinks:
+            writeMarkerInPlace(folder, *path);
+            return;
+        case Written::NoUnnamedFiles:
+            break;
+    }
+    const std::lock_guard lock(g_namedTemporaries);
     std::string temporary;
     const int fd = createTemporary(folder, temporary);
     if (fd < 0)
@@ -203,8 +279,8 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
     if (::link(temporary.c_str(), path->c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        if (error == EPERM || error == EOPNOTSUPP) {
-            writeMarkerInPlace(folder, *path);  // a file system without hard links
+        if (isNoHardLinks(error)) {
+            writeMarkerInPlace(folder, *path);
             return;
         }
         throw markerError(*path, error);
@@ -217,14 +293,16 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
     }
 }
 
+void prepareVoterLookups(std::string_view exePath) {
+    indexFolderInBackground(votersFolder(exePath), removeIfLeftover);
+}
+
 void removeStaleMarkerTemporaries(std::string_view exePath) {
     DIR* dir = ::opendir(votersFolder(exePath).c_str());
     if (dir == nullptr)
         return;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isMarkerTemporary(entry->d_name))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
+    while (const dirent* entry = ::readdir(dir))
+        removeIfLeftover(::dirfd(dir), entry->d_name);
     ::closedir(dir);
 }
 

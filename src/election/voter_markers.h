@@ -21,15 +21,21 @@ std::optional<std::string> markerPath(std::string_view exePath, std::string_view
 bool voterMarkerExists(std::string_view exePath, std::string_view cp1251Name);
 
 // Creates the marker with exactly its 7 bytes, exclusively, and syncs file and folder. The bytes go
-// to a temporary in the voters folder first (".marker-XXXXXX.tmp", which no marker lookup takes
-// for a marker), linked to the marker's name once synced, so a process killed at any moment leaves
-// no marker or the whole marker (on a file system without hard links the marker is written in
-// place, and a crash can leave it short; it still counts as a check-in). Any refusal raises "Cannot
+// to a file without a name in the voters folder, which is linked to the marker's name once synced,
+// so a process killed at any moment leaves no marker or the whole marker, and no other file. On a
+// file system without unnamed files a named temporary (".marker-XXXXXX.tmp", which no marker
+// lookup takes for a marker) takes its place; on one without hard links the marker is written in
+// place, and a crash can leave it short (it still counts as a check-in). Any refusal raises "Cannot
 // create file "%s". %s" with the marker path and the cause; nothing is left behind.
 void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name);
 
-// Removes the temporaries that marker writes killed before their end left in the voters folder.
-// Markers, however they are named, stay.
+// Reads the voters folder for the case-variant lookups on a worker thread, and removes the named
+// temporaries that marker writes killed before their end left there (markers, however they are
+// named, stay). Start-up calls it once it is up, under the kiosk's lock, so that no other process
+// is writing markers; a lookup that needs the folder's names before the read is done waits for it.
+void prepareVoterLookups(std::string_view exePath);
+
+// The same removal at once, reading the voters folder here (where no kiosk runs).
 void removeStaleMarkerTemporaries(std::string_view exePath);
 
 }  // namespace urna

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSessionManager>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "election/kiosk_lock.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/voter_markers.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
 #include "ui/look.h"
@@ -49,7 +51,14 @@ int runKioskFrom(const std::string& exePath) {
                              manager.cancel();
                      });
     kiosk.run();
+    prepareAfterFirstIdle(exePath);
     return QApplication::exec();
+}
+
+void prepareAfterFirstIdle(const std::string& exePath) {
+    QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+        [exePath] { prepareVoterLookups(exePath); }, Qt::SingleShotConnection);
 }
 
 }  // namespace urna

@@ -14,6 +14,10 @@ int runKiosk(int argc, char** argv);
 // reads any file or creates a window.
 int runKioskFrom(const std::string& exePath);
 
+// Leaves what start-up need not wait for to the first moment the event loop is idle: the voters
+// folder is read on a worker thread then, for the check-in's letter-case lookups.
+void prepareAfterFirstIdle(const std::string& exePath);
+
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";
 

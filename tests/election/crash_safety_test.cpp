@@ -47,8 +47,9 @@ std::string fileName(const std::string& path) {
     return ExtractFileName(path);
 }
 
-// A voter's temporary and some names that only look like temporaries: start-up removes the
-// leftovers of killed commits of the kiosk's own files and nothing else, least of all a marker.
+// A voter's temporary and some names that only look like temporaries: start-up, and the read of
+// the voters folder after its first idle, remove the leftovers of killed commits of the kiosk's own
+// files and nothing else, least of all a marker.
 TEST(CrashSafety, StartUpRemovesLeftoverTemporariesOnly) {
     KioskDir kiosk;
     const std::string exe = kiosk.exePath();
@@ -76,7 +77,12 @@ TEST(CrashSafety, StartUpRemovesLeftoverTemporariesOnly) {
     for (const char* name : keptInVoters)
         writeFileBytes(kiosk.path("voters/") + name, "voted\r\n");
 
+    const std::string votersBefore = listFolder(kiosk.path("voters"));
     removeStaleTemporariesOfKiosk(exe);
+    // Start-up's own clean-up leaves the voters folder unread: its read comes after the first idle.
+    EXPECT_EQ(listFolder(kiosk.path("voters")), votersBefore);
+    prepareVoterLookups(exe);
+    EXPECT_FALSE(voterMarkerExists(exe, "nobody"));  // waits for the read of the folder
 
     std::set<std::string> expectedKiosk(files.begin(), files.end());
     expectedKiosk.insert(std::begin(keptInKiosk), std::end(keptInKiosk));
@@ -92,8 +98,12 @@ TEST(CrashSafety, StartUpRemovesLeftoverTemporariesOnly) {
 
     // Nothing to do, or no voters folder at all, is no error.
     removeStaleTemporariesOfKiosk(exe);
+    removeStaleMarkerTemporaries(exe);
     std::filesystem::remove_all(kiosk.path("voters"));
     removeStaleTemporariesOfKiosk(exe);
+    removeStaleMarkerTemporaries(exe);
+    prepareVoterLookups(exe);
+    EXPECT_FALSE(voterMarkerExists(exe, "nobody"));
 }
 
 // The version a round's child stores: every count is the version, every name carries it.
@@ -229,8 +239,9 @@ std::optional<int> lastReported(int fd) {
     return last;
 }
 
-// Drains the events of the watch, and returns how many names appeared.
-int namesCreated(int watch) {
+// Drains the events of the watch, and returns how many files were written to (a marker's bytes go
+// into a file of the voters folder before it has its name, or under a temporary name).
+int filesWritten(int watch) {
     alignas(inotify_event) char buffer[16 * 1024];
     int created = 0;
     for (;;) {
@@ -240,20 +251,19 @@ int namesCreated(int watch) {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_CREATE)
+            if (event->mask & IN_MODIFY)
                 ++created;
         }
     }
 }
 
-// Waits until the count-th new name appears in the watched folder (a marker write has just
-// begun), or for a while at most.
-void waitForNames(int watch, int count) {
+// Waits until the count-th marker write in the watched folder has begun, or for a while at most.
+void waitForMarkerWrites(int watch, int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (count > 0 && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{watch, POLLIN, 0};
         if (poll(&ready, 1, 50) > 0)
-            count -= namesCreated(watch);
+            count -= filesWritten(watch);
     }
 }
 
@@ -263,9 +273,19 @@ unsigned crashSeed() {
     return std::random_device{}();
 }
 
+// True when the file system of folder makes files without a name, the way markers are written.
+bool makesUnnamedFiles(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
 // Kills the kiosk's writer at random moments. After every kill each data file holds one complete
 // version no older than the last reported one, every marker is absent or whole, every reported
-// voter's marker is there, and after start-up's clean-up no temporary is left.
+// voter's marker is there, and after the clean-up no temporary is left. A killed marker write
+// leaves nothing at all in the voters folder where the file system makes unnamed files.
 TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
     const unsigned seed = crashSeed();
     SCOPED_TRACE("seed " + std::to_string(seed) +
@@ -290,16 +310,17 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
     int nextVersion = 1;
     int roundsWithTemporaries = 0;
     int roundsWithMarkerTemporaries = 0;
+    int roundsKilledInMarkerWrite = 0;  // every data file at the newest version, its marker not
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, kiosk.path("voters").c_str(), IN_CREATE), 0);
+    ASSERT_GE(inotify_add_watch(watch, kiosk.path("voters").c_str(), IN_MODIFY), 0);
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int channel[2];
         ASSERT_EQ(pipe2(channel, O_CLOEXEC), 0);
         const int firstVersion = nextVersion;
-        namesCreated(watch);
+        filesWritten(watch);
         const bool atMarker = round % 4 == 3;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -309,7 +330,7 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
         }
         close(channel[1]);
         if (atMarker)
-            waitForNames(watch, markerWrites(random));
+            waitForMarkerWrites(watch, markerWrites(random));
         else
             usleep(static_cast<useconds_t>(delayMicroseconds(random)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -325,6 +346,7 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
         }
         // The child may have got one version further than it could report.
         const int newest = reported ? *reported + 1 : firstVersion;
+        int filesAtNewest = 0;
 
         for (const ElectionPage page : kPages) {
             for (const bool tallies : {true, false}) {
@@ -342,6 +364,7 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
                 ASSERT_GE(*version, committed.value_or(0)) << path;
                 ASSERT_LE(*version, newest) << path;
                 nextVersion = std::max(nextVersion, *version + 1);
+                filesAtNewest += *version == newest ? 1 : 0;
             }
         }
 
@@ -358,6 +381,7 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
             }
         }
         removeStaleTemporariesOfKiosk(exe);
+        removeStaleMarkerTemporaries(exe);
         for (const std::string& name : namesIn(kiosk.folder())) {
             ASSERT_TRUE(name == "voters" || dataFiles.contains(name)) << "left behind: " << name;
         }
@@ -374,17 +398,24 @@ TEST(CrashSafety, KilledWritesLeaveWholeVersionsAndNoTemporaries) {
             ASSERT_TRUE(markedVersions.contains(version))
                 << "the marker of reported version " << version << " is missing";
         }
+        if (filesAtNewest == static_cast<int>(dataFiles.size()) && !markedVersions.contains(newest))
+            ++roundsKilledInMarkerWrite;
     }
     close(watch);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "crash safety: of 300 rounds, %d left temporaries of data files and %d of markers;"
-        " versions up to %d; %.1f s\n",
-        roundsWithTemporaries, roundsWithMarkerTemporaries, committed.value_or(0), seconds);
+        "crash safety: of 300 rounds, %d left temporaries of data files and %d of markers, %d"
+        " were killed in a marker write; versions up to %d; %.1f s\n",
+        roundsWithTemporaries, roundsWithMarkerTemporaries, roundsKilledInMarkerWrite,
+        committed.value_or(0), seconds);
     // A run in which no kill ever fell inside a commit would have shown nothing.
     EXPECT_GT(roundsWithTemporaries, 0);
-    EXPECT_GT(roundsWithMarkerTemporaries, 0);
+    EXPECT_GT(roundsKilledInMarkerWrite, 0);
+    if (makesUnnamedFiles(kiosk.path("voters")))
+        EXPECT_EQ(roundsWithMarkerTemporaries, 0);
+    else
+        EXPECT_GT(roundsWithMarkerTemporaries, 0);
 }
 
 }  // namespace
