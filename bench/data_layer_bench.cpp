@@ -71,6 +71,30 @@ void BM_WritePageTallies(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePageTallies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor under every durable commit, in the same folder and of the same size as a tally file:
+// a new file written and synced, renamed over the old one, and the folder synced. No parsing, no
+// checks; what a store of the tallies costs beyond this is the data layer's own.
+void BM_DurableReplaceFloor(benchmark::State& state) {
+    BenchKiosk kiosk;
+    const std::string text = pageFileText(ElectionPage::Page1, true);
+    const std::string path = tallyFilePath(kiosk.exePath(), ElectionPage::Page1);
+    const std::string temporary = kiosk.path(".floor.tmp");
+    test::writeFileBytes(path, text);
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int folder = ::open(kiosk.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || folder < 0 ||
+            ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.c_str(), path.c_str()) != 0 || ::fsync(folder) != 0) {
+            state.SkipWithError("the replace failed");
+            break;
+        }
+        ::close(folder);
+    }
+}
+BENCHMARK(BM_DurableReplaceFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Names of varied length, like a school's: surname, first name and a number that keeps them apart.
 std::string voterName(int index) {
     static const std::array<const char*, 8> kSurnames{"Иванов",   "Смирнова", "Кузнецов", "Попова",

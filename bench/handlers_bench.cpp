@@ -1,4 +1,5 @@
-// The handlers a voter and an operator wait for, in kiosk folders of 10 and 10,000 voter markers.
+// The handlers a voter and an operator wait for, in kiosk folders of 10 and 10,000 voter markers;
+// the check-in also at 100,000 and 1,000,000, and the first check-in of a run on its own.
 // Each call is timed on its own, from the click until the loop has done what the call left for it
 // (hiding, repainting), and the benchmark reports the median, the 95th percentile and the maximum
 // of the calls. Whatever the next call needs (the page shown again, a fresh name typed) happens
@@ -15,13 +16,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "election/folder_case_index.h"
 #include "election/page_files.h"
+#include "election/paths.h"
 #include "election/voter_markers.h"
 #include "kiosk_data.h"
 #include "results/results_page.h"
@@ -37,21 +41,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Filling a folder with 10,000 markers takes a while, so each size is made once per run. The
-// benchmarks leave the marker count as they found it.
+// The benchmarks leave the marker count as they found it.
 const bench::ElectionKiosk& folderWith(int markers) {
-    static std::map<int, std::unique_ptr<bench::ElectionKiosk>> folders;
-    auto& folder = folders[markers];
-    if (!folder) {
-        folder = std::make_unique<bench::ElectionKiosk>(markers);
+    static std::set<int> synced;
+    const bench::ElectionKiosk& folder = bench::electionKiosk(markers);
+    if (synced.insert(markers).second)
         ::sync();  // the first durable commit is not to carry the preparation's writes
-    }
-    return *folder;
+    return folder;
 }
 
 // Names no prepared folder holds, a new one for every check-in of the run.
 std::string freshVoterName() {
-    static int next = 1000000;
+    static int next = 10000000;
     return bench::voterName(next++);
 }
 
@@ -175,29 +176,111 @@ void checkInUntimed(Session& session, QWidget* button) {
     ::unlink(markerPath(session.exePath(), name)->c_str());
 }
 
-// A new voter's name: the folder is searched for its case variants and the marker is written and
-// synced with its folder.
+// The ballot as the next-voter reset leaves it: post panels and "Далее" hidden, so that the
+// check-in has them to show (and repaint).
+void hideBallot(Session& session) {
+    for (const ElectionPage page : {ElectionPage::Page1, ElectionPage::Page2}) {
+        BallotPage& ballot = session.kiosk().ballotPage(page);
+        for (const Side side : kSides)
+            ballot.postPanel(side)->hide();
+    }
+    session.kiosk().VoteForm1->forwardButton()->hide();
+    settle();
+}
+
+bool ballotOpen(Session& session) {
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    return page.postPanel(Side::Left)->isVisible() && page.postPanel(Side::Right)->isVisible() &&
+           page.forwardButton()->isVisible();
+}
+
+// A new voter's name typed, then OK timed: the folder is searched for the name's case variants,
+// the marker is written and synced with its folder, and the ballot opens.
+bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times) {
+    TVoteForm1& page = *session.kiosk().VoteForm1;
+    QWidget* button = session.control(page, "VFActivEditBtn");
+    hideBallot(session);
+    const std::string name = freshVoterName();
+    page.nameField()->setText(toQt(name));
+    settle();
+    times.time(state, [&] { click(button); });
+    const std::string marker = *markerPath(session.exePath(), name);
+    const bool written = isMarker(marker);
+    ::unlink(marker.c_str());
+    return noBoxes(state, session) && expect(state, written, "no marker written") &&
+           expect(state, ballotOpen(session), "the ballot did not open");
+}
+
 void BM_CheckInNew(benchmark::State& state) {
     Session session(state);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
-    QWidget* button = session.control(page, "VFActivEditBtn");
-    checkInUntimed(session, button);
+    checkInUntimed(session, session.control(page, "VFActivEditBtn"));
     CallTimes times;
     if (!noBoxes(state, session))
         return;
     for (auto _ : state) {
-        const std::string name = freshVoterName();
-        page.nameField()->setText(toQt(name));
-        settle();
-        times.time(state, [&] { click(button); });
-        const std::string marker = *markerPath(session.exePath(), name);
-        const bool written = isMarker(marker);
-        ::unlink(marker.c_str());
-        if (!noBoxes(state, session) || !expect(state, written, "no marker written"))
+        if (!timedCheckIn(state, session, times))
             break;
     }
     times.report(state);
+}
+
+// Start-up as the program does it, in a process whose case index knows nothing of the folder: the
+// voters folder is moved away and back, which the index takes as a new folder to read.
+void startAfresh(const std::string& exePath) {
+    std::string folder = votersFolder(exePath);
+    folder.pop_back();
+    if (::rename(folder.c_str(), (folder + ".away").c_str()) != 0 ||
+        ::rename((folder + ".away").c_str(), folder.c_str()) != 0)
+        std::abort();
+}
+
+// The first check-in of a run, a new voter's name, once the voters folder has been read on the
+// worker thread that start-up leaves it to (a voter takes longer to type a name than that read at
+// 10,000 markers). Reported beside it: how long that read took, and what the index holds.
+void firstCheckIn(benchmark::State& state, bool waitForTheIndex) {
+    CallTimes times;
+    std::vector<double> buildMs;
+    FolderIndexSize size;
+    for (auto _ : state) {
+        state.PauseTiming();
+        startAfresh(folderWith(static_cast<int>(state.range(0))).exePath());
+        Session session(state);
+        TVoteForm1& page = *session.kiosk().VoteForm1;
+        page.Show();
+        settle();
+        const auto prepared = Clock::now();
+        prepareVoterLookups(session.exePath());  // as start-up does at its first idle
+        if (waitForTheIndex) {
+            while (folderIndexBeingBuilt())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            buildMs.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - prepared).count());
+        }
+        state.ResumeTiming();
+        if (!timedCheckIn(state, session, times))
+            break;
+        size = folderIndexSize();
+    }
+    times.report(state);
+    if (!buildMs.empty()) {
+        std::sort(buildMs.begin(), buildMs.end());
+        state.counters["build_ms"] = buildMs[buildMs.size() / 2];
+    }
+    if (size.names > 0)
+        state.counters["index_bytes_per_name"] =
+            static_cast<double>(size.bytes) / static_cast<double>(size.names);
+}
+
+void BM_FirstCheckIn(benchmark::State& state) {
+    firstCheckIn(state, true);
+}
+
+// The same first check-in the moment the main window is up, before the worker has read the
+// folder: a voter this quick waits for the rest of that read.
+void BM_FirstCheckInAtOnce(benchmark::State& state) {
+    firstCheckIn(state, false);
 }
 
 // A name that has checked in before, spelt exactly so: the box, then page 1 closes and stores its
@@ -344,10 +427,17 @@ void BM_SetupPageClose(benchmark::State& state) {
     times.report(state);
 }
 
+#define CHECK_IN(function)                                                                      \
+    BENCHMARK(function)->Arg(10)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit( \
+        benchmark::kMillisecond)
+CHECK_IN(BM_CheckInNew);
+CHECK_IN(BM_CheckInRefused);
+CHECK_IN(BM_FirstCheckIn)->Iterations(7);
+CHECK_IN(BM_FirstCheckInAtOnce)->Iterations(5);
+#undef CHECK_IN
+
 #define HANDLER(function) \
     BENCHMARK(function)->Arg(10)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
-HANDLER(BM_CheckInNew);
-HANDLER(BM_CheckInRefused);
 HANDLER(BM_Vote);
 HANDLER(BM_BallotPageClose);
 HANDLER(BM_ResultsActivation);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "election/catalogue.h"
-#include "support/kiosk_dir.h"
 
 namespace urna::bench {
 
@@ -20,17 +19,26 @@ void writeElectionFiles(const std::string& exePath);
 
 // A voter's name, windows-1251, distinct for every index.
 std::string voterName(int index);
-// The markers of voterName(first) ... voterName(first + count - 1), written without syncing.
-void writeMarkers(const std::string& exePath, int first, int count);
 
-// A kiosk folder with the six data files and markerCount markers.
-class ElectionKiosk : public test::KioskDir {
+// A kiosk folder with the six data files and the markers of voterName(0) to
+// voterName(markerCount - 1). Large voters folders take a while to fill, so each is made once and
+// kept for later runs in the benchmarks' cache folder: URNA_BENCH_CACHE, else urna-bench in
+// XDG_CACHE_HOME or ~/.cache. The data files are written afresh for every run. A benchmark that
+// adds markers removes them again.
+class ElectionKiosk {
 public:
     explicit ElectionKiosk(int markerCount);
+    const std::string& folder() const { return m_folder; }  // ends in "/"
+    const std::string& exePath() const { return m_exePath; }
     int markerCount() const { return m_markerCount; }
 
 private:
+    std::string m_folder;
+    std::string m_exePath;
     int m_markerCount;
 };
+
+// The same folder, made on the first call for each count and shared by the whole process.
+const ElectionKiosk& electionKiosk(int markerCount);
 
 }  // namespace urna::bench

@@ -1,13 +1,17 @@
 // The kiosk's start-up as the program does it, for a kiosk folder given on the command line, ending
-// at the first idle moment after the main window has been shown.
+// at the first idle moment after the main window has been shown (where the program starts reading
+// the voters folder on a worker thread, which the end stops).
 //   kiosk_startup <folder> [--report-idle]
 #include <QApplication>
 #include <QSessionManager>
 #include <cstdio>
 #include <string>
 
+#include "election/kiosk_lock.h"
+#include "election/page_files.h"
 #include "first_idle.h"
 #include "shell/kiosk.h"
+#include "shell/startup.h"
 #include "ui/form.h"
 #include "ui/look.h"
 
@@ -24,6 +28,8 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     urna::registerFontSubstitutes();
 
+    const urna::KioskLock lock(exePath);
+    urna::removeStaleTemporariesOfKiosk(exePath);
     urna::Kiosk kiosk(exePath);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&kiosk](QSessionManager& manager) {
@@ -31,6 +37,7 @@ int main(int argc, char** argv) {
                              manager.cancel();
                      });
     kiosk.run();
+    urna::prepareAfterFirstIdle(exePath);
     urna::bench::QuitAtFirstIdle quit(*kiosk.windows()[0], report);  // the main window
     return app.exec();
 }

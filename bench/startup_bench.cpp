@@ -1,7 +1,9 @@
-// The kiosk's start-up against a bare Qt Widgets program's: each is started many times, in turn,
-// from process start until its main window has been shown and its event loop is idle. The kiosk
-// starts in a folder holding the six data files and 10,000 voter markers. The bare program also
-// runs with one text label, for the share of the fonts in a start-up.
+// The kiosk's start-up against bare Qt Widgets programs: each is started many times, in turn, from
+// process start until its main window has been shown and its event loop is idle. The kiosk starts
+// in folders holding the six data files and 0, 10,000, 100,000 and 1,000,000 voter markers. The
+// anchors are an empty window (which loads no font before it ends), the same window with one text
+// label (the fonts' share), and ten empty windows created hidden with one shown (the windows'
+// share without their controls).
 //
 // Reported per program: the median time to the first idle moment (the benchmark's time), its 95th
 // percentile and maximum, the median time until the process has ended, and the median peak
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,7 +34,7 @@ extern char** environ;
 namespace urna {
 namespace {
 
-constexpr int kMarkers = 10000;
+constexpr int kMarkerCounts[] = {0, 10000, 100000, 1000000};
 constexpr int kWarmUpRuns = 2;  // fill the page cache; not counted
 
 struct Run {
@@ -107,42 +110,52 @@ int runsPerProgram() {
     return std::max(runs, 1);
 }
 
-struct AllFigures {
-    Figures bare;
-    Figures bareWithLabel;
-    Figures kiosk;
+// The programs started, by the name their benchmark reports them under.
+struct Program {
+    std::string name;
+    std::vector<std::string> args;
 };
 
+std::string kioskName(int markers) {
+    return "kiosk/" + std::to_string(markers);
+}
+
+std::vector<Program> programs() {
+    const std::string bare = besideThisProgram("bare_window");
+    std::vector<Program> list{{"bare", {bare, "--report-idle"}},
+                              {"label", {bare, "--with-label", "--report-idle"}},
+                              {"tenWindows", {bare, "--ten-windows", "--report-idle"}}};
+    for (const int markers : kMarkerCounts) {
+        std::string folder = bench::electionKiosk(markers).folder();
+        folder.pop_back();
+        list.push_back(
+            {kioskName(markers), {besideThisProgram("kiosk_startup"), folder, "--report-idle"}});
+    }
+    return list;
+}
+
 // The programs' runs alternate, so that whatever else the machine does falls on all alike.
-const AllFigures& figures() {
-    static std::optional<AllFigures> measured;
+const std::map<std::string, Figures>& figures() {
+    static std::optional<std::map<std::string, Figures>> measured;
     if (measured)
         return *measured;
     measured.emplace();
-    auto& [bare, bareWithLabel, kiosk] = *measured;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display needed, and none to wait for
+    std::vector<Program> list;
     try {
-        bench::ElectionKiosk folder(kMarkers);
-        std::string folderPath = folder.folder();
-        folderPath.pop_back();
-        const std::vector<std::string> bareArgs{besideThisProgram("bare_window"), "--report-idle"};
-        const std::vector<std::string> labelArgs{besideThisProgram("bare_window"), "--with-label",
-                                                 "--report-idle"};
-        const std::vector<std::string> kioskArgs{besideThisProgram("kiosk_startup"), folderPath,
-                                                 "--report-idle"};
+        list = programs();
         const int runs = runsPerProgram();
         for (int i = 0; i < kWarmUpRuns + runs; ++i) {
-            const Run b = startOnce(bareArgs);
-            const Run l = startOnce(labelArgs);
-            const Run k = startOnce(kioskArgs);
-            if (i >= kWarmUpRuns) {
-                bare.runs.push_back(b);
-                bareWithLabel.runs.push_back(l);
-                kiosk.runs.push_back(k);
+            for (const Program& program : list) {
+                const Run run = startOnce(program.args);
+                if (i >= kWarmUpRuns)
+                    (*measured)[program.name].runs.push_back(run);
             }
         }
     } catch (const std::exception& e) {
-        bare.error = bareWithLabel.error = kiosk.error = e.what();
+        for (const Program& program : list)
+            (*measured)[program.name].error = e.what();
+        (*measured)["bare"].error = e.what();
     }
     return *measured;
 }
@@ -180,28 +193,39 @@ void report(benchmark::State& state, const Figures& f) {
     state.counters["runs"] = static_cast<double>(f.runs.size());
 }
 
+const Figures& figuresOf(const std::string& name) {
+    static const Figures missing{{}, "not measured"};
+    const auto& all = figures();
+    const auto it = all.find(name);
+    return it != all.end() ? it->second : missing;
+}
+
 void BM_StartUpBareWindow(benchmark::State& state) {
-    report(state, figures().bare);
+    report(state, figuresOf("bare"));
 }
 
 void BM_StartUpBareWindowWithLabel(benchmark::State& state) {
-    report(state, figures().bareWithLabel);
+    report(state, figuresOf("label"));
+}
+
+void BM_StartUpTenEmptyWindows(benchmark::State& state) {
+    report(state, figuresOf("tenWindows"));
 }
 
 void BM_StartUpKiosk(benchmark::State& state) {
-    report(state, figures().kiosk);
+    report(state, figuresOf(kioskName(static_cast<int>(state.range(0)))));
 }
 
-BENCHMARK(BM_StartUpBareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUpBareWindowWithLabel)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUpKiosk)
-    ->Arg(kMarkers)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+#define START_UP(function) \
+    BENCHMARK(function)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+START_UP(BM_StartUpBareWindow);
+START_UP(BM_StartUpBareWindowWithLabel);
+START_UP(BM_StartUpTenEmptyWindows);
+START_UP(BM_StartUpKiosk)->Apply([](benchmark::internal::Benchmark* b) {
+    for (const int markers : kMarkerCounts)
+        b->Arg(markers);
+});
+#undef START_UP
 
 }  // namespace
 }  // namespace urna

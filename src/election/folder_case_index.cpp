@@ -228,7 +228,7 @@ public:
 
     void buildInBackground(const std::string& folder, FolderNameVisitor visit) {
         const std::lock_guard lock(m_mutex);
-        if (m_building || (m_current && m_folder == folder))
+        if (m_building || upToDate(folder))
             return;
         if (m_worker.joinable())
             m_worker.join();  // done already: it clears m_building last
@@ -256,15 +256,26 @@ public:
     }
 
 private:
+    // True when the names held are the folder's and every change to them is applied.
+    bool upToDate(const std::string& folder) {
+        if (!m_current || folder != m_folder)
+            return false;
+        struct stat st {};
+        // A folder moved away with its parent sends no event; its inode tells.
+        if (::stat(folder.c_str(), &st) != 0 || st.st_dev != m_device || st.st_ino != m_inode)
+            return false;
+        if (!applyEvents())
+            m_current = false;
+        return m_current;
+    }
+
     // True when the names held are the folder's, for this call at least.
     bool bringUpToDate(const std::string& folder) {
+        if (upToDate(folder))
+            return true;
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return false;
-        // A folder moved away with its parent sends no event; its inode tells.
-        const bool sameFolder = folder == m_folder && st.st_dev == m_device && st.st_ino == m_inode;
-        if (m_current && sameFolder && applyEvents())
-            return true;
         FolderRead read = readFolder(folder, {}, nullptr);
         if (!read.read)
             return false;
