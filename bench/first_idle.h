@@ -3,15 +3,14 @@
 // start-up benchmark times them alike.
 #pragma once
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "ui/first_idle.h"
 
 namespace urna::bench {
 
@@ -29,40 +28,25 @@ inline bool hasFlag(int argc, char** argv, const char* flag) {
 
 // Leaves the event loop at its first idle moment after the shown window's first exposure. A zero
 // timer would be too early: it fires before the loop has delivered the exposure and the paint.
-class QuitAtFirstIdle : public QObject {
+class QuitAtFirstIdle {
 public:
-    QuitAtFirstIdle(QWidget& shownWindow, bool report) : m_report(report) {
-        shownWindow.windowHandle()->installEventFilter(this);
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                &QuitAtFirstIdle::aboutToBlock);
+    QuitAtFirstIdle(QWidget& shownWindow, bool report)
+        : m_firstIdle(shownWindow, [report] {
+              if (report) {
+                  timespec now{};
+                  clock_gettime(CLOCK_MONOTONIC, &now);
+                  std::printf("%lld\n",
+                              static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                  std::fflush(stdout);
+              }
+              QCoreApplication::quit();
+          }) {
         // A window that is never exposed would keep the measuring parent waiting.
-        QTimer::singleShot(20000, this, [] { QCoreApplication::exit(3); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose)
-            m_exposed = true;  // the window paints while this event is delivered
-        return QObject::eventFilter(watched, event);
+        QTimer::singleShot(20000, &m_firstIdle, [] { QCoreApplication::exit(3); });
     }
 
 private:
-    void aboutToBlock() {
-        if (!m_exposed || m_done)
-            return;
-        m_done = true;
-        if (m_report) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-            std::fflush(stdout);
-        }
-        QCoreApplication::quit();
-    }
-
-    bool m_report;
-    bool m_exposed = false;
-    bool m_done = false;
+    FirstIdle m_firstIdle;
 };
 
 }  // namespace urna::bench

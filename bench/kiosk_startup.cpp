@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                              manager.cancel();
                      });
     kiosk.run();
-    urna::prepareAfterFirstIdle(exePath);
+    urna::prepareAfterFirstIdle(*kiosk.windows()[0], exePath);
     urna::bench::QuitAtFirstIdle quit(*kiosk.windows()[0], report);  // the main window
     return app.exec();
 }

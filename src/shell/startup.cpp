@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSessionManager>
 #include <cerrno>
@@ -13,6 +12,8 @@
 #include "election/voter_markers.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
+#include "ui/first_idle.h"
+#include "ui/form.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
@@ -51,14 +52,12 @@ int runKioskFrom(const std::string& exePath) {
                              manager.cancel();
                      });
     kiosk.run();
-    prepareAfterFirstIdle(exePath);
+    prepareAfterFirstIdle(*kiosk.windows()[0], exePath);
     return QApplication::exec();
 }
 
-void prepareAfterFirstIdle(const std::string& exePath) {
-    QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
-        [exePath] { prepareVoterLookups(exePath); }, Qt::SingleShotConnection);
+void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath) {
+    new FirstIdle(mainWindow, [exePath] { prepareVoterLookups(exePath); });
 }
 
 }  // namespace urna

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace urna {
 
 // Creates the ten windows beside the running executable, shows the main window and runs the
@@ -14,9 +16,10 @@ int runKiosk(int argc, char** argv);
 // reads any file or creates a window.
 int runKioskFrom(const std::string& exePath);
 
-// Leaves what start-up need not wait for to the first moment the event loop is idle: the voters
-// folder is read on a worker thread then, for the check-in's letter-case lookups.
-void prepareAfterFirstIdle(const std::string& exePath);
+// Leaves what start-up need not wait for to the first moment the event loop is idle once the main
+// window has been painted: the voters folder is read on a worker thread then, for the check-in's
+// letter-case lookups.
+void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath);
 
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";
