@@ -130,13 +130,16 @@ public:
         m_ms.push_back(took.count() * 1e3);
     }
 
+    // The CSV output takes only the counters that every benchmark of the program reports, so all
+    // of them are set, also for a run that ended in an error: build_ms and index_bytes_per_name
+    // are the first check-in's, 0 elsewhere.
     void report(benchmark::State& state) {
-        if (m_ms.empty())
-            return;
         std::sort(m_ms.begin(), m_ms.end());
-        state.counters["median_ms"] = at(0.5);
-        state.counters["p95_ms"] = at(0.95);
-        state.counters["max_ms"] = m_ms.back();
+        state.counters["median_ms"] = m_ms.empty() ? 0 : at(0.5);
+        state.counters["p95_ms"] = m_ms.empty() ? 0 : at(0.95);
+        state.counters["max_ms"] = m_ms.empty() ? 0 : m_ms.back();
+        state.counters["build_ms"] = 0;
+        state.counters["index_bytes_per_name"] = 0;
     }
 
 private:

@@ -3,8 +3,10 @@
 # Sourced by scripts/kiosk and scripts/test.
 
 # What building and running the kiosk needs. fonts-liberation2 gives the sans-serif face that
-# stands in for "MS Sans Serif".
-URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev fonts-liberation2)
+# stands in for "MS Sans Serif", fonts-dejavu-core the one of message boxes; the kiosk gives
+# fontconfig (libfontconfig-dev) a configuration of just these.
+URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libfontconfig-dev
+    fonts-liberation2 fonts-dejavu-core)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build.

@@ -1,10 +1,66 @@
 #include "ui/look.h"
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
 #include <QPalette>
 
 namespace urna {
+namespace {
+
+// The faces the kiosk draws with: Liberation Sans for "MS Sans Serif", DejaVu Sans for the
+// platform's own texts (message boxes) and for characters Liberation Sans lacks.
+constexpr const char* kFaceFiles[] = {
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+// How the system's stock configuration renders these faces (antialiased, slight hinting, the
+// default LCD filter) and which face stands for a generic sans-serif; the user's and the machine's
+// own settings still apply on top.
+constexpr char kKioskFontConfiguration[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="pattern"><edit name="antialias" mode="append"><bool>true</bool></edit></match>
+  <match target="pattern"><edit name="hinting" mode="append"><bool>true</bool></edit></match>
+  <match target="pattern"><edit name="hintstyle" mode="append"><const>hintslight</const></edit></match>
+  <match target="pattern"><edit name="lcdfilter" mode="append"><const>lcddefault</const></edit></match>
+  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <include ignore_missing="yes" prefix="xdg">fontconfig/fonts.conf</include>
+  <include ignore_missing="yes">/etc/fonts/local.conf</include>
+</fontconfig>
+)";
+
+// Gives fontconfig a configuration of the kiosk's few faces in place of the system's: reading the
+// system's dozens of configuration files and matching among all installed fonts took about a
+// fifth of the kiosk's start-up. Where a face is not installed, the system's configuration stays.
+void useKioskFontConfiguration() {
+    for (const char* file : kFaceFiles) {
+        if (::access(file, R_OK) != 0)
+            return;
+    }
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr)
+        return;
+    bool ready =
+        FcConfigParseAndLoadFromMemory(
+            config, reinterpret_cast<const FcChar8*>(kKioskFontConfiguration), FcFalse) == FcTrue;
+    for (const char* file : kFaceFiles) {
+        ready = ready &&
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file)) == FcTrue;
+    }
+    if (ready)
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration keeps its own reference
+}
+
+}  // namespace
 
 void registerFontSubstitutes() {
+    static const bool configured = (useKioskFontConfiguration(), true);
+    (void)configured;
     // Liberation Sans is the closest match in width at these sizes; DejaVu Sans runs wider.
     QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
 }

@@ -13,7 +13,8 @@ inline const QColor kBlack{0, 0, 0};
 // The face of buttons, as on a classic desktop.
 inline const QColor kButtonFace{212, 208, 200};
 
-// Registers the stand-in font for "MS Sans Serif"; start-up calls it once.
+// Registers the stand-in font for "MS Sans Serif" and the kiosk's own font configuration; start-up
+// calls it once, before any text is measured or drawn.
 void registerFontSubstitutes();
 
 QFont sansSerif(int pixelHeight, bool bold = false);
