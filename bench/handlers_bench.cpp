@@ -435,7 +435,7 @@ void BM_SetupPageClose(benchmark::State& state) {
         benchmark::kMillisecond)
 CHECK_IN(BM_CheckInNew);
 CHECK_IN(BM_CheckInRefused);
-CHECK_IN(BM_FirstCheckIn)->Iterations(7);
+CHECK_IN(BM_FirstCheckIn)->Iterations(15);
 CHECK_IN(BM_FirstCheckInAtOnce)->Iterations(5);
 #undef CHECK_IN
 
