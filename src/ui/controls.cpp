@@ -2,9 +2,11 @@
 
 #include <QFocusEvent>
 #include <QFrame>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QValidator>
+#include <utility>
 
 #include "ui/handler_guard.h"
 #include "ui/look.h"
@@ -66,7 +68,20 @@ QWidget* makePanel(Form& owner, QWidget* parent, const char* name, const QRect& 
 
 void Label::setCaption(const QString& caption) {
     setText(caption);
-    adjustSize();
+    // What adjustSize() would do, with the size measured once per font and caption: the labels
+    // differ in nothing else, and the windows repeat their captions ("кандидат", "голосов") a
+    // hundred times over, each a text layout that start-up would otherwise wait for.
+    ensurePolished();
+    static QHash<std::pair<QString, QString>, QSize> measured;
+    const std::pair<QString, QString> key{font().key(), caption};
+    auto it = measured.constFind(key);
+    if (it == measured.constEnd()) {
+        if (measured.size() >= 4096)
+            measured.clear();  // results pages show ever new counts
+        it = measured.insert(key, sizeHint());
+    }
+    if (it->isValid())
+        resize(*it);
 }
 
 Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& designed,
