@@ -166,7 +166,9 @@ void BM_MarkerMissAllSameLength(benchmark::State& state) {
     markerTest(state, sameLengthName, utf8ToCp1251("Избиратель X00000"), false);
 }
 
-// The first check of a run reads the whole folder once; the later ones above do not.
+// A lookup that finds the folder unread reads it whole, on the calling thread: what the first
+// case-variant question of a run cost before start-up left that read to a worker thread, and what
+// it still costs where no worker has read the folder.
 void BM_MarkerMissFirstCheck(benchmark::State& state) {
     const BenchKiosk& kiosk = kioskWithMarkers(static_cast<int>(state.range(0)), voterName);
     const BenchKiosk& other = kioskWithMarkers(1, voterName);

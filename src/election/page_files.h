@@ -41,9 +41,9 @@ void writePageCandidates(std::string_view exePath, ElectionPage page,
                          const std::array<const CandidateList*, 2>& lists);
 
 // Removes what commits killed by a crash or power cut left behind: the temporaries beside the six
-// page files and the operator settings (those of markers go with prepareVoterLookups, which needs
-// no read of the voters folder before the first window). Start-up calls it, so that no temporary
-// outlives a crash even for a file that is not written again.
+// page files and the operator settings. Start-up calls it, so that no temporary outlives a crash
+// even for a file that is not written again. It reads no voters folder: prepareVoterLookups
+// removes what marker writes left there, once the first window is up.
 void removeStaleTemporariesOfKiosk(std::string_view exePath);
 
 }  // namespace urna

@@ -18,7 +18,7 @@ int runKioskFrom(const std::string& exePath);
 
 // Leaves what start-up need not wait for to the first moment the event loop is idle once the main
 // window has been painted: the voters folder is read on a worker thread then, for the check-in's
-// letter-case lookups.
+// letter-case lookups (were the window never exposed, the first lookup that needs them reads it).
 void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath);
 
 // The text of the box that turns away a second kiosk.
