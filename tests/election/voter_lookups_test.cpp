@@ -1,16 +1,22 @@
 // The voters folder read on a worker thread after start-up: check-ins that come before that read is
 // done, markers another process writes meanwhile, and the index kept current afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "election/catalogue.h"
 #include "election/error.h"
 #include "election/folder_case_index.h"
+#include "election/page_files.h"
 #include "election/voter_markers.h"
 #include "support/kiosk_dir.h"
+#include "support/kiosk_process.h"
 
 namespace urna {
 namespace {
@@ -111,6 +117,31 @@ TEST(VoterLookups, ManyChangesAfterTheRead) {
     EXPECT_FALSE(voterMarkerExists(exe, "voter 4000"));
     EXPECT_TRUE(voterMarkerExists(exe, "Voter 4000 b"));
     EXPECT_EQ(folderIndexSize().names, static_cast<size_t>(2000));
+}
+
+// The real program, started on a folder where a marker write of an older kind was cut short: once
+// its main window is up it reads the voters folder, under its lock, and the leftover goes while
+// the markers, one of them named like a temporary, stay.
+TEST(VoterLookups, TheRunningKioskRemovesLeftoversAfterItsStart) {
+    KioskDir kiosk;
+    for (const ElectionPage page : kPages)
+        writePageTallies(kiosk.exePath(), page, PageTallies{});  // start-up shows no error box
+    fillVoters(kiosk, 100);
+    writeFileBytes(kiosk.path("voters/.marker-Ab3xYz.tmp"), "vo");
+    writeFileBytes(kiosk.path("voters/.marker-Ab3xYz.txt"), "voted\r\n");
+
+    test::KioskProcess running(kiosk);
+    ASSERT_TRUE(running.waitUntilLocked());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::exists(kiosk.path("voters/.marker-Ab3xYz.tmp")) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fs::exists(kiosk.path("voters/.marker-Ab3xYz.tmp")));
+    EXPECT_TRUE(fs::exists(kiosk.path("voters/.marker-Ab3xYz.txt")));
+    EXPECT_TRUE(fs::exists(kiosk.path("voters/Voter 99.txt")));
+    const int status = running.stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
