@@ -63,7 +63,7 @@ void ResultsPage::FormActivate() {
     readPageCandidates(kiosk().exePath(), page(), m_candidates);
     applyTalliesUntilInvalid(readPageTallies(kiosk().exePath(), page()), m_tallies);
     showCopy();
-    hideEmptySlots();
+    showFilledSlotsOnly();
 }
 
 void ResultsPage::showCopy() {
@@ -76,15 +76,15 @@ void ResultsPage::showCopy() {
     }
 }
 
-// Nothing shows a hidden slot again: it stays empty space until the program is started anew.
-void ResultsPage::hideEmptySlots() {
+// A row shows exactly while its slot holds a candidate: a list stored during the run may fill a
+// slot that an earlier activation hid.
+void ResultsPage::showFilledSlotsOnly() {
     for (const Side side : kSides) {
         const int s = sideIndex(side);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            if (m_candidates[s][slot - 1] != kEmptySlot)
-                continue;
-            m_nameLabels[s][slot - 1]->hide();
-            m_countLabels[s][slot - 1]->hide();
+            const bool empty = m_candidates[s][slot - 1] == kEmptySlot;
+            m_nameLabels[s][slot - 1]->setHidden(empty);
+            m_countLabels[s][slot - 1]->setHidden(empty);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/text.h"
+#include "voting/ballot_page.h"
 
 namespace urna {
 
@@ -35,9 +36,16 @@ SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_desig
 
 SetupPage::~SetupPage() = default;
 
+// New lists go to the files together with the ballot page's counts (the posts created here zeroed
+// by the tally reset), and the ballot page takes them at once: what is stored is what is voted on.
 void SetupPage::FormClose() {
-    writePageCandidates(kiosk().exePath(), page(),
-                        {m_editors[0]->filledList(), m_editors[1]->filledList()});
+    const std::array<const CandidateList*, 2> lists{m_editors[0]->filledList(),
+                                                    m_editors[1]->filledList()};
+    if (lists[0] == nullptr && lists[1] == nullptr)
+        return;
+    BallotPage& ballot = kiosk().ballotPage(page());
+    writePageListsWithTallies(kiosk().exePath(), page(), lists, ballot.talliesToStore());
+    ballot.takeStoredLists(lists);
 }
 
 void SetupPage::resizeEvent(QResizeEvent* event) {

@@ -45,7 +45,7 @@ public:
 
 protected:
     // Stores the page's candidate file: the ten names of each post filled by a create step in this
-    // run; a post not filled keeps what the file holds.
+    // run (a post not filled keeps what the file holds), with the page's counts.
     void FormClose() override;
     virtual void bottomButtonClicked() = 0;
 

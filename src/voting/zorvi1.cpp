@@ -39,7 +39,7 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 }
 
 // A name that has checked in before is turned away; any other is recorded at once by its marker
-// file, and the ballot of pages 1 and 2 opens.
+// file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
 void TVoteForm1::VFActivEditBtnClick() {
     const std::string name = fromQt(m_activEdit->text());
     const std::string& exe = kiosk().exePath();
@@ -53,6 +53,8 @@ void TVoteForm1::VFActivEditBtnClick() {
     m_memo->clear();
     m_memo->appendPlainText("voted");
     writeVoterMarker(exe, name);
+    for (const ElectionPage page : kPages)
+        kiosk().ballotPage(page).openPosts();
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();
