@@ -30,6 +30,7 @@ int rowTop(int slot) {
 ResultsPage::ResultsPage(const ResultsPageDesign& design) : Form(design.form), m_design(design) {
     m_backPanel = makePanel(*this, this, design.backPanel,
                             QRect(QPoint(0, 0), design.form.clientSize), design.backPanelBevel);
+    setBackgroundPanel(m_backPanel);
     for (const Side side : kSides)
         buildPost(side);
     m_button = makeButton(*this, m_backPanel, design.button, design.buttonRect,

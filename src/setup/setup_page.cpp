@@ -2,7 +2,6 @@
 
 #include <QPalette>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <vector>
 
 #include "election/page_files.h"
@@ -22,6 +21,7 @@ SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_desig
     }
     m_backPanel =
         makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    setBackgroundPanel(m_backPanel);
     for (const Side side : kSides) {
         m_editors[sideIndex(side)] = std::make_unique<CandidateEditor>(
             *this, postAt(design.page, side), design.editors[sideIndex(side)],
@@ -46,11 +46,6 @@ void SetupPage::FormClose() {
     BallotPage& ballot = kiosk().ballotPage(page());
     writePageListsWithTallies(kiosk().exePath(), page(), lists, ballot.talliesToStore());
     ballot.takeStoredLists(lists);
-}
-
-void SetupPage::resizeEvent(QResizeEvent* event) {
-    m_backPanel->setGeometry(rect());
-    Form::resizeEvent(event);
 }
 
 void SetupPage::relinkTabOrder() {

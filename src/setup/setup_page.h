@@ -49,8 +49,6 @@ protected:
     void FormClose() override;
     virtual void bottomButtonClicked() = 0;
 
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     // Editor fields take their panel's place in the tab order, in the order of their creation.
     void relinkTabOrder();

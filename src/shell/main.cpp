@@ -42,6 +42,7 @@ QImage menuPicture(const char* name) {
 TIndex::TIndex() : Form(kDesign) {
     const QFont panelFont = sansSerif(13, true);
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
+    setBackgroundPanel(panel);
     panel->setFont(panelFont);
 
     makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
@@ -78,8 +79,16 @@ TIndex::TIndex() : Form(kDesign) {
     m_logEdit->setFocus();
 }
 
+// Voting starts: the operator's sign-in ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
+    endOperatorSession();
     kiosk().ballotPage(ElectionPage::Page1).Show();
+}
+
+void TIndex::endOperatorSession() {
+    m_optionsPic->setEnabled(false);
+    m_logEdit->clear();
+    m_passEdit->clear();
 }
 
 void TIndex::InOptionsPicClick() {

@@ -23,6 +23,7 @@ constexpr QRect kVoteButtonRect{0, 192, 115, 25};
 BallotPage::BallotPage(const BallotPageDesign& design) : Form(design.form), m_design(design) {
     m_backPanel =
         makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    setBackgroundPanel(m_backPanel);
 }
 
 void BallotPage::buildBallot() {
