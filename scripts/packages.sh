@@ -8,7 +8,8 @@ URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodiu
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build.
-URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# xvfb, openbox and x11-utils run the placement tests under a real window manager.
+URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb openbox x11-utils)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

@@ -93,6 +93,10 @@ void TIndex::endOperatorSession() {
 
 void TIndex::InOptionsPicClick() {
     Form& setup = kiosk().setupPage(ElectionPage::Page1);
+    // A window manager frames a window some time after it is shown, and takes a move made before
+    // that for the place of its inside, not of its frame: a hidden page is put in place first.
+    if (!setup.isVisible())
+        setup.move(200, 100);
     setup.Show();
     setup.setTop(100);
     setup.setLeft(200);
