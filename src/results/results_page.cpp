@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "election/conversions.h"
-#include "election/page_files.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/look.h"
 #include "ui/text.h"
@@ -61,8 +61,8 @@ void ResultsPage::buildPost(Side side) {
 // Reads the names, then the counts; a stored count that is not a number ends the activation
 // there, and the labels keep what they showed before.
 void ResultsPage::FormActivate() {
-    readPageCandidates(kiosk().exePath(), page(), m_candidates);
-    applyTalliesUntilInvalid(readPageTallies(kiosk().exePath(), page()), m_tallies);
+    kiosk().store().readCandidates(page(), m_candidates);
+    applyTalliesUntilInvalid(kiosk().store().readTallies(page()), m_tallies);
     showCopy();
     showFilledSlotsOnly();
 }

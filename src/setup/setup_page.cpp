@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "election/page_files.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -44,8 +44,8 @@ void SetupPage::FormClose() {
     if (lists[0] == nullptr && lists[1] == nullptr)
         return;
     BallotPage& ballot = kiosk().ballotPage(page());
-    writePageListsWithTallies(kiosk().exePath(), page(), lists, ballot.talliesToStore());
-    ballot.takeStoredLists(lists);
+    const int64_t version = kiosk().store().storeLists(page(), lists, ballot.talliesToStore());
+    ballot.takeStoredLists(lists, version);
 }
 
 void SetupPage::relinkTabOrder() {

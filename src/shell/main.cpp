@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-#include "election/operator_settings.h"
+#include "election/election_store.h"
 #include "results/results_page.h"
 #include "setup/setup_page.h"
 #include "shell/kiosk.h"
@@ -86,6 +86,7 @@ void TIndex::InZorviPicClick() {
 }
 
 void TIndex::endOperatorSession() {
+    kiosk().store().endOperatorSession();
     m_optionsPic->setEnabled(false);
     m_logEdit->clear();
     m_passEdit->clear();
@@ -109,8 +110,8 @@ void TIndex::InResultPicClick() {
 void TIndex::InEnterBtnClick() {
     const std::string login = fromQt(m_logEdit->text());
     QByteArray password = m_passEdit->text().toUtf8();
-    const bool opened = operatorSignInMatches(
-        kiosk().exePath(), login, std::string_view(password.constData(), password.size()));
+    const bool opened = kiosk().store().signInOperator(
+        login, std::string_view(password.constData(), password.size()));
     password.fill('\0');
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     m_passEdit->clear();

@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
+#include "election/election_store.h"
 #include "election/error.h"
 #include "election/ini_file.h"
-#include "election/page_files.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -83,13 +83,26 @@ const PageTallies& BallotPage::talliesToStore() {
     return m_tallies;
 }
 
-void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists) {
+void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists,
+                                 int64_t listsVersion) {
+    m_listsVersion = listsVersion;
     for (const Side side : kSides) {
         const CandidateList* list = lists[sideIndex(side)];
         if (list == nullptr)
             continue;
         for (int slot = 1; slot <= kSlotCount; ++slot)
             m_candidates[sideIndex(side)][slot - 1] = IniFile::valueAsRead((*list)[slot - 1]);
+        for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
+            clearSelection(*radio);
+        labelPost(side);
+    }
+}
+
+void BallotPage::takeListsOf(int64_t listsVersion) {
+    if (listsVersion == m_listsVersion)
+        return;
+    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
+    for (const Side side : kSides) {
         for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
             clearSelection(*radio);
         labelPost(side);
@@ -108,14 +121,14 @@ void BallotPage::labelPost(Side side) {
 // Loads the ballot copy. The buttons are labelled before the tallies are read, so that a tally
 // file that cannot be read yet leaves a page that can take votes once it can.
 void BallotPage::FormCreate() {
-    readPageCandidates(kiosk().exePath(), page(), m_candidates);
+    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
     for (const Side side : kSides)
         labelPost(side);
     loadTallies();
 }
 
 void BallotPage::loadTallies() {
-    const PageTallyReads reads = readPageTallies(kiosk().exePath(), page());
+    const PageTallyReads reads = kiosk().store().readTallies(page());
     std::optional<std::string> firstInvalid;
     for (const Side side : kSides) {
         const int s = sideIndex(side);
@@ -139,7 +152,7 @@ void BallotPage::ensureTalliesLoaded() {
 }
 
 void BallotPage::FormClose() {
-    writePageTallies(kiosk().exePath(), page(), talliesToStore());
+    kiosk().store().storeTallies(page(), talliesToStore());
 }
 
 // One press counts at most one vote (the group allows one selection) and stores the page's
@@ -159,7 +172,7 @@ void BallotPage::castVote(Side side) {
         if (count == std::numeric_limits<int32_t>::max())
             throw integerOverflowError();
         ++count;
-        writePageTallies(kiosk().exePath(), page(), counted);
+        kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
         m_tallies = counted;
     }
     m_postOpen[sideIndex(side)] = false;

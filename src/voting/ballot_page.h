@@ -58,7 +58,10 @@ public:
     // Takes the lists a setup page has stored (nullptr: the post keeps its names), as creation
     // would have read them: captions, and the empty slots' buttons hidden. A retitled post's
     // selection is cleared, so it cannot stand for another candidate.
-    void takeStoredLists(const std::array<const CandidateList*, 2>& lists);
+    void takeStoredLists(const std::array<const CandidateList*, 2>& lists, int64_t listsVersion);
+    // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
+    // these before the voter's ballot opens.
+    void takeListsOf(int64_t listsVersion);
 
 protected:
     // Builds the post panels and the forward button; each window calls it once from its
@@ -90,6 +93,7 @@ private:
     QPushButton* m_forwardButton = nullptr;
     PageCandidates m_candidates;
     PageTallies m_tallies{};
+    int64_t m_listsVersion = 0;
     bool m_talliesLoaded = false;
     std::array<bool, 2> m_resetWhileNotLoaded{};
     std::array<bool, 2> m_postOpen{};
