@@ -71,7 +71,7 @@ void readPage(ElectionState& state, std::string_view exePath, ElectionPage page)
         PostState& post = state.posts[static_cast<size_t>(id)];
         post.post = id;
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            SlotState& s = post.slots[slot - 1];
+            SlotState& s = post.slotStates[slot - 1];
             if (auto name = names.find(info.candidateSectionRead, slotKey(slot))) {
                 s.name = std::move(*name);
                 s.nameStored = true;
@@ -164,13 +164,13 @@ bool SlotState::isCandidate() const {
 
 int64_t PostState::votes() const {
     int64_t sum = 0;
-    for (const SlotState& slot : slots)
+    for (const SlotState& slot : slotStates)
         sum += slot.votes();
     return sum;
 }
 
 bool PostState::hasCandidates() const {
-    for (const SlotState& slot : slots) {
+    for (const SlotState& slot : slotStates) {
         if (slot.isCandidate())
             return true;
     }

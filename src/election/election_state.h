@@ -27,7 +27,7 @@ struct SlotState {
 
 struct PostState {
     PostId post = PostId::Prezident;
-    std::array<SlotState, kSlotCount> slots;
+    std::array<SlotState, kSlotCount> slotStates;
     int64_t votes() const;  // all the post's counts together
     bool hasCandidates() const;
 };
