@@ -163,6 +163,19 @@ std::string kioskFolderOf(std::string_view exePath) {
     return folder.empty() ? "./" : folder;
 }
 
+// A move killed while writing its journal leaves the journal's temporary, and a move killed before
+// its journal a folder without one. Under the kiosk lock no other move runs, so both are leftovers:
+// the temporaries go, and folders left empty by them (rmdir takes no other).
+void tidyKilledMoves(const std::string& kioskFolder) {
+    const std::string archive = kioskFolder + std::string(kArchiveFolder);
+    for (const std::string& name : namesIn(archive)) {
+        const std::string journal = archive + name + "/" + std::string(kJournalName);
+        removeStaleTemporaries(journal);
+        if (!exists(journal))
+            ::rmdir((archive + name).c_str());
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> unfinishedArchiveMove(std::string_view exePath) {
@@ -179,6 +192,7 @@ std::optional<std::string> unfinishedArchiveMove(std::string_view exePath) {
 ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists,
                                   std::string_view stamp) {
     const std::string kioskFolder = kioskFolderOf(exePath);
+    tidyKilledMoves(kioskFolder);
     ArchiveMove move;
     Journal journal;
     if (const auto earlier = unfinishedArchiveMove(exePath)) {
