@@ -121,6 +121,18 @@ TEST(UrnaOperator, HelpAndWrongArguments) {
     }
 }
 
+TEST(UrnaOperator, EveryVerbHasItsHelpAndTheMainHelpListsThem) {
+    const Outcome main = runOperator({"--help"}, "");
+    for (const char* verb : {"status", "report", "new-election", "lists"}) {
+        const Outcome help = runOperator({verb, "--help"}, "");
+        EXPECT_EQ(help.exitCode, 0) << verb;
+        EXPECT_EQ(help.err, "") << verb;
+        EXPECT_EQ(help.out.rfind(std::string("Использование: urna-operator ") + verb + " ", 0), 0u)
+            << help.out;
+        EXPECT_NE(main.out.find(std::string("\n  ") + verb + " "), std::string::npos) << verb;
+    }
+}
+
 TEST(UrnaOperator, AsksOnTheTerminalWithoutEchoingThePassword) {
     KioskDir kiosk;
     const Outcome outcome =
