@@ -59,7 +59,7 @@ std::string leaderText(const PostState& post) {
     std::string names;
     for (const SlotState* slot : leaders)
         names += (names.empty() ? "" : ", ") + candidateName(*slot);
-    return "Ничья: " + names + " — по " + votesText(best) + ".";
+    return "Ничья: " + names + " — у каждого " + votesText(best) + ".";
 }
 
 // A piece of the protocol that is never split across pages: its height and how to draw it.
