@@ -26,12 +26,14 @@ constexpr std::string_view kStateMoving = "state=moving";
 constexpr std::string_view kStateDone = "state=done";
 constexpr std::string_view kKeepLists = "keep-lists=yes";
 constexpr std::string_view kFilePrefix = "file=";
+constexpr std::string_view kCopyPrefix = "copy=";
 constexpr mode_t kPrivateFolder = 0700;  // the markers carry the voters' names
 
 struct Journal {
     bool done = false;
     bool keepLists = false;
-    std::vector<std::string> files;  // names in the kiosk folder
+    std::vector<std::string> files;   // names in the kiosk folder, to move
+    std::vector<std::string> copies;  // names in the kiosk folder, to copy (the kept lists)
 };
 
 std::string journalBytes(const Journal& journal) {
@@ -40,19 +42,38 @@ std::string journalBytes(const Journal& journal) {
     bytes += journal.keepLists ? "keep-lists=yes\n" : "keep-lists=no\n";
     for (const std::string& file : journal.files)
         bytes += std::string(kFilePrefix) + file + "\n";
+    for (const std::string& file : journal.copies)
+        bytes += std::string(kCopyPrefix) + file + "\n";
+    return bytes;
+}
+
+// The file name of a journal line "prefix=NAME"; a name never leaves its folder.
+std::optional<std::string> fileNamed(std::string_view line, std::string_view prefix) {
+    if (!line.starts_with(prefix) || line.size() == prefix.size() ||
+        line.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(line.substr(prefix.size()));
+}
+
+std::string readBytes(const std::string& path, bool& ok) {
+    ok = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    ok = got == 0;
     return bytes;
 }
 
 std::optional<Journal> readJournal(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    if (!bytes.starts_with(std::string(kJournalTitle) + "\n"))
+    bool read = false;
+    const std::string bytes = readBytes(path, read);
+    if (!read || !bytes.starts_with(std::string(kJournalTitle) + "\n"))
         return std::nullopt;
     Journal journal;
     size_t at = 0;
@@ -66,9 +87,10 @@ std::optional<Journal> readJournal(const std::string& path) {
             journal.done = true;
         else if (line == kKeepLists)
             journal.keepLists = true;
-        else if (line.starts_with(kFilePrefix) && line.size() > kFilePrefix.size() &&
-                 line.find('/') == std::string_view::npos)
-            journal.files.emplace_back(line.substr(kFilePrefix.size()));
+        else if (const auto name = fileNamed(line, kFilePrefix))
+            journal.files.push_back(*name);
+        else if (const auto copy = fileNamed(line, kCopyPrefix))
+            journal.copies.push_back(*copy);
     }
     return journal;
 }
@@ -147,15 +169,29 @@ void writeJournal(const std::string& folder, const Journal& journal) {
         throw unableToWriteError(path);
 }
 
-std::vector<std::string> pageFilesToMove(std::string_view exePath, bool keepLists) {
-    std::vector<std::string> files;
+// The tally files move; the candidate files move too, or with keepLists are copied, so that the
+// archive always holds the names its counts belong to.
+void planPageFiles(std::string_view exePath, Journal& journal) {
     for (const ElectionPage page : kPages)
-        files.push_back(ExtractFileName(tallyFilePath(exePath, page)));
-    if (!keepLists) {
-        for (const ElectionPage page : kPages)
-            files.push_back(ExtractFileName(candidateFilePath(exePath, page)));
+        journal.files.push_back(ExtractFileName(tallyFilePath(exePath, page)));
+    for (const ElectionPage page : kPages) {
+        (journal.keepLists ? journal.copies : journal.files)
+            .push_back(ExtractFileName(candidateFilePath(exePath, page)));
     }
-    return files;
+}
+
+void copyInto(const std::string& from, const std::string& name, const std::string& to) {
+    const std::string source = from + name;
+    const std::string target = to + name;
+    removeStaleTemporaries(target);  // of a copy killed half-way
+    if (exists(target))
+        return;  // copied before a kill
+    bool read = false;
+    const std::string bytes = readBytes(source, read);
+    if (!read)
+        throw archiveError("не удалось прочитать", source, errno);
+    if (!replaceFileAtomically(target, bytes, 0644))
+        throw unableToWriteError(target);
 }
 
 std::string kioskFolderOf(std::string_view exePath) {
@@ -202,10 +238,14 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists,
     } else {
         move.folder = makeArchiveFolder(kioskFolder, stamp);
         journal.keepLists = keepLists;
-        journal.files = pageFilesToMove(exePath, keepLists);
+        planPageFiles(exePath, journal);
         writeJournal(move.folder, journal);
     }
 
+    for (const std::string& file : journal.copies) {
+        if (exists(kioskFolder + file))
+            copyInto(kioskFolder, file, move.folder);
+    }
     for (const std::string& file : journal.files) {
         if (exists(kioskFolder + file))
             moveInto(kioskFolder, file, move.folder);

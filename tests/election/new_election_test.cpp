@@ -82,24 +82,24 @@ TEST(NewElection, MovesEveryFileUnchangedIntoTheArchive) {
         const std::string archive = "archive/" + archives[0] + "/";
         std::string expected = "Прошлые выборы перенесены в архив " + kiosk.path(archive) + "\n";
         for (const char* file : {"urnacount1.ini", "urnacount2.ini", "urnacount3.ini",
-                                 "urnakandidat1.ini", "urnakandidat2.ini", "urnakandidat3.ini"}) {
-            if (!keepLists || std::string(file).starts_with("urnacount"))
-                expected += std::string("  ") + file + "\n";
-        }
+                                 "urnakandidat1.ini", "urnakandidat2.ini", "urnakandidat3.ini"})
+            expected += std::string("  ") + file + "\n";
         expected +=
             "  voters/: 3 отметки избирателей\nНовые выборы: папка voters пуста, все счета "
             "равны 0.\n";
         EXPECT_EQ(outcome.out, expected);
 
-        // Every file is where it was or in the archive, byte for byte; nothing else is there.
+        // Every file is in the archive, byte for byte, and the kept lists also where they were;
+        // nothing else is there.
         std::map<std::string, std::string> after = filesUnder(kiosk.folder());
         EXPECT_EQ(after.erase("urnaoperator.ini"), 1u);
         const std::string journal = after[archive + "move.txt"];
         after.erase(archive + "move.txt");
         std::map<std::string, std::string> expectedAfter;
         for (const auto& [path, bytes] : before) {
-            const bool stays = keepLists && path.starts_with("urnakandidat");
-            expectedAfter[stays ? path : archive + path] = bytes;
+            expectedAfter[archive + path] = bytes;
+            if (keepLists && path.starts_with("urnakandidat"))
+                expectedAfter[path] = bytes;
         }
         EXPECT_EQ(after, expectedAfter);
         EXPECT_TRUE(journal.starts_with("urna new-election\nstate=done\n")) << journal;
@@ -198,12 +198,13 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
     int cutShort = 0;
     for (int round = 0; round < kRounds; ++round) {
         KioskDir kiosk;
+        const bool keepLists = round % 3 == 2;
         const std::map<std::string, std::string> before = buildElection(kiosk, kVoters);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const KioskLock lock(kiosk.exePath());
-            moveElectionToArchive(kiosk.exePath(), false, "2026-12-22_12-00-00");
+            moveElectionToArchive(kiosk.exePath(), keepLists, "2026-12-22_12-00-00");
             _exit(0);
         }
         std::uniform_int_distribution<long> delay(0, duration.count() * 11 / 10);
@@ -218,8 +219,17 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
         for (const auto& [path, bytes] : before) {
             const bool inPlace = after.count(path) != 0;
             const bool archived = after.count(archive + path) != 0;
-            EXPECT_NE(inPlace, archived) << path << " in round " << round;
-            EXPECT_EQ(inPlace ? after.at(path) : after.at(archive + path), bytes) << path;
+            if (keepLists && path.starts_with("urnakandidat")) {
+                EXPECT_TRUE(inPlace) << path << " in round " << round;
+            } else {
+                EXPECT_NE(inPlace, archived) << path << " in round " << round;
+            }
+            if (inPlace) {
+                EXPECT_EQ(after.at(path), bytes) << path;
+            }
+            if (archived) {
+                EXPECT_EQ(after.at(archive + path), bytes) << path;
+            }
         }
 
         const std::optional<std::string> unfinished = unfinishedArchiveMove(kiosk.exePath());
@@ -234,7 +244,9 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
 
         // The next run finishes the move (or, if there was none under way, makes its own).
         test::setSignIn(kiosk);
-        const Outcome again = newElection(kiosk);
+        const Outcome again =
+            newElection(kiosk, keepLists ? std::vector<std::string>{"--keep-lists"}
+                                         : std::vector<std::string>{});
         ASSERT_EQ(again.exitCode, 0) << again.err;
         if (unfinished) {
             EXPECT_TRUE(again.out.starts_with(
@@ -243,10 +255,14 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
         }
         EXPECT_FALSE(unfinishedArchiveMove(kiosk.exePath()));
         EXPECT_EQ(test::listFolder(kiosk.path("voters")), "");
+        // The archive holds the whole election, and the kept lists are still in place.
         std::map<std::string, std::string> archived;
         for (const auto& [path, bytes] : filesUnder(kiosk.folder())) {
-            if (path.starts_with("archive/") && !path.ends_with("/move.txt"))
+            if (path.starts_with("archive/") && !path.ends_with("/move.txt")) {
                 archived[path.substr(path.find('/', 8) + 1)] = bytes;
+            } else if (path.starts_with("urnakandidat")) {
+                EXPECT_TRUE(keepLists) << path;
+            }
         }
         EXPECT_EQ(archived, before) << "round " << round;
     }
