@@ -14,17 +14,6 @@ namespace {
 using test::KioskDir;
 using test::Outcome;
 using test::runOperator;
-namespace fs = std::filesystem;
-
-std::map<std::string, std::string> filesIn(const KioskDir& kiosk) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kiosk.folder())) {
-        if (entry.is_regular_file())
-            files[entry.path().string()] = test::readFileBytes(entry.path().string());
-    }
-    return files;
-}
-
 Outcome exportTo(const KioskDir& kiosk, const std::string& file) {
     return runOperator({"lists", "export", file, "--kiosk", kiosk.folder()}, "");
 }
@@ -152,14 +141,14 @@ TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {
         const std::string csv = kiosk.path("lists.csv");
         const bool withHeader = std::string(bad.what) != "no header";
         test::writeFileBytes(csv, (withHeader ? header : "Президент,1,Иванов\r\n") + bad.rows);
-        const std::map<std::string, std::string> before = filesIn(kiosk);
+        const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
 
         const Outcome outcome = importFrom(kiosk, csv);
         EXPECT_EQ(outcome.exitCode, 1) << bad.what;
         EXPECT_EQ(outcome.err, "urna-operator lists: " + csv + ", " + bad.error +
                                    "\nurna-operator lists: ничего не записано\n")
             << bad.what;
-        EXPECT_EQ(filesIn(kiosk), before) << bad.what;
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.what;
     }
 }
 

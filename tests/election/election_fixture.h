@@ -2,6 +2,8 @@
 // would leave them.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,18 @@ inline constexpr const char* kLogin = "admin";
 inline constexpr const char* kPassword = "secret";
 // What --password-stdin reads for the right sign-in.
 inline const std::string kSignInLines = std::string(kLogin) + "\n" + kPassword + "\n";
+
+// Every file under folder, subfolders included, by its path relative to folder, with its bytes.
+inline std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] =
+                readFileBytes(entry.path().string());
+    }
+    return files;
+}
 
 inline void setSignIn(const KioskDir& kiosk) {
     storeOperatorSettings(operatorSettingsPath(kiosk.exePath()), kLogin, kPassword);

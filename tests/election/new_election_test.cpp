@@ -24,18 +24,6 @@ using test::Outcome;
 using test::runOperator;
 namespace fs = std::filesystem;
 
-// Every file under folder (archive included) by its path relative to folder, with its bytes.
-std::map<std::string, std::string> filesUnder(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), folder).string()] =
-                test::readFileBytes(entry.path().string());
-        }
-    }
-    return files;
-}
-
 // The election's files: three pages with lists and counts, and the markers.
 std::map<std::string, std::string> buildElection(const KioskDir& kiosk, int voters) {
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна"});
@@ -45,7 +33,7 @@ std::map<std::string, std::string> buildElection(const KioskDir& kiosk, int vote
     test::storeList(kiosk, PostId::Kraeved, {"Смирнов Юрий"});
     test::storeCounts(kiosk, PostId::Kraeved, {1});
     test::checkIn(kiosk, voters);
-    return filesUnder(kiosk.folder());
+    return test::filesUnder(kiosk.folder());
 }
 
 std::vector<std::string> archiveFolders(const KioskDir& kiosk) {
@@ -91,7 +79,7 @@ TEST(NewElection, MovesEveryFileUnchangedIntoTheArchive) {
 
         // Every file is in the archive, byte for byte, and the kept lists also where they were;
         // nothing else is there.
-        std::map<std::string, std::string> after = filesUnder(kiosk.folder());
+        std::map<std::string, std::string> after = test::filesUnder(kiosk.folder());
         EXPECT_EQ(after.erase("urnaoperator.ini"), 1u);
         const std::string journal = after[archive + "move.txt"];
         after.erase(archive + "move.txt");
@@ -116,7 +104,7 @@ TEST(NewElection, IsRefusedWhileAKioskRuns) {
     KioskDir kiosk;
     const std::map<std::string, std::string> before = buildElection(kiosk, 2);
     test::setSignIn(kiosk);
-    const std::map<std::string, std::string> withSettings = filesUnder(kiosk.folder());
+    const std::map<std::string, std::string> withSettings = test::filesUnder(kiosk.folder());
     test::KioskProcess running(kiosk);
     ASSERT_TRUE(running.waitUntilLocked());
 
@@ -125,7 +113,7 @@ TEST(NewElection, IsRefusedWhileAKioskRuns) {
     EXPECT_EQ(outcome.err, "urna-operator new-election: на папке " + kiosk.folder() +
                                " работает киоск: закройте его главное окно и повторите; ничего "
                                "не изменено\n");
-    std::map<std::string, std::string> after = filesUnder(kiosk.folder());
+    std::map<std::string, std::string> after = test::filesUnder(kiosk.folder());
     after.erase("urna");  // the running kiosk's copy of the program
     EXPECT_EQ(after, withSettings);
 }
@@ -152,14 +140,14 @@ TEST(NewElection, IsRefusedWithoutTheOperatorsPassword) {
         buildElection(kiosk, 1);
         if (bad.signInSet)
             test::setSignIn(kiosk);
-        const std::map<std::string, std::string> before = filesUnder(kiosk.folder());
+        const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
         std::string error = bad.error;
         if (const size_t at = error.find("{folder}"); at != std::string::npos)
             error.replace(at, 8, kiosk.folder());
         const Outcome outcome = newElection(kiosk, {}, bad.input);
         EXPECT_EQ(outcome.exitCode, 1) << bad.what;
         EXPECT_EQ(outcome.err, "urna-operator new-election: " + error + "\n") << bad.what;
-        EXPECT_EQ(filesUnder(kiosk.folder()), before) << bad.what;
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.what;
         EXPECT_FALSE(fs::exists(kiosk.path("archive"))) << bad.what;
     }
 }
@@ -214,7 +202,7 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
         waitpid(child, &status, 0);
 
         // Nothing lost: each file is in one of its two places, whole.
-        const std::map<std::string, std::string> after = filesUnder(kiosk.folder());
+        const std::map<std::string, std::string> after = test::filesUnder(kiosk.folder());
         const std::string archive = "archive/2026-12-22_12-00-00/";
         for (const auto& [path, bytes] : before) {
             const bool inPlace = after.count(path) != 0;
@@ -257,7 +245,7 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
         EXPECT_EQ(test::listFolder(kiosk.path("voters")), "");
         // The archive holds the whole election, and the kept lists are still in place.
         std::map<std::string, std::string> archived;
-        for (const auto& [path, bytes] : filesUnder(kiosk.folder())) {
+        for (const auto& [path, bytes] : test::filesUnder(kiosk.folder())) {
             if (path.starts_with("archive/") && !path.ends_with("/move.txt")) {
                 archived[path.substr(path.find('/', 8) + 1)] = bytes;
             } else if (path.starts_with("urnakandidat")) {

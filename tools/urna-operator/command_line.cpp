@@ -58,6 +58,29 @@ std::optional<Arguments> parseArguments(int argc, char** argv, int first,
     return arguments;
 }
 
+std::optional<int> beginVerb(int argc, char** argv, const VerbSpec& spec, Arguments& arguments,
+                             std::string& folder) {
+    std::vector<Option> options = spec.options;
+    options.push_back(kKioskOption);
+    std::optional<Arguments> parsed = parseArguments(argc, argv, 1, options, spec.name);
+    if (!parsed)
+        return kExitUsage;
+    if (parsed->help) {
+        std::fputs(spec.help, stdout);
+        return kExitOk;
+    }
+    if (parsed->operands.size() != spec.operands) {
+        return usageError(spec.name, spec.operandsUsage != nullptr
+                                         ? std::string(spec.operandsUsage)
+                                         : "лишний аргумент " + parsed->operands.back());
+    }
+    folder = kioskFolder(*parsed);
+    if (!isFolder(folder))
+        return fail(spec.name, "нет такой папки: " + folder);
+    arguments = std::move(*parsed);
+    return std::nullopt;
+}
+
 std::string kioskFolder(const Arguments& arguments, const std::string& given) {
     std::string folder;
     if (const auto it = arguments.values.find(kKioskOption.name); it != arguments.values.end())

@@ -35,6 +35,20 @@ struct Arguments {
 std::optional<Arguments> parseArguments(int argc, char** argv, int first,
                                         const std::vector<Option>& options, const char* verb);
 
+struct VerbSpec {
+    const char* name;
+    const char* help;
+    std::vector<Option> options;  // besides --kiosk and --help
+    size_t operands = 0;
+    const char* operandsUsage = nullptr;  // the message for another number of operands
+};
+
+// The start every verb shares: parses its arguments, shows its help, checks the number of operands
+// and that the kiosk folder exists. Nothing when the verb goes on with arguments and folder;
+// otherwise the exit status to end with, the reason printed.
+std::optional<int> beginVerb(int argc, char** argv, const VerbSpec& spec, Arguments& arguments,
+                             std::string& folder);
+
 // The kiosk folder, ending in "/": --kiosk DIR, else the given folder, else the folder this
 // command lies in.
 std::string kioskFolder(const Arguments& arguments, const std::string& given = {});

@@ -96,24 +96,20 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
 }  // namespace
 
 int runListsCommand(int argc, char** argv) {
-    const auto arguments =
-        parseArguments(argc, argv, 1, {kKioskOption, {"--password-stdin", false}}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    const std::vector<std::string>& operands = arguments->operands;
-    if (operands.size() != 2 || (operands[0] != "export" && operands[0] != "import"))
-        return usageError(kVerb, "ожидается lists export ФАЙЛ или lists import ФАЙЛ");
-    const std::string folder = kioskFolder(*arguments);
-    if (!isFolder(folder))
-        return fail(kVerb, "нет такой папки: " + folder);
+    constexpr const char* kUsage = "ожидается lists export ФАЙЛ или lists import ФАЙЛ";
+    Arguments arguments;
+    std::string folder;
+    if (const auto end =
+            beginVerb(argc, argv, {kVerb, kHelp, {{"--password-stdin", false}}, 2, kUsage},
+                      arguments, folder))
+        return *end;
+    const std::vector<std::string>& operands = arguments.operands;
+    if (operands[0] != "export" && operands[0] != "import")
+        return usageError(kVerb, kUsage);
     try {
         if (operands[0] == "export")
             return exportLists(kioskExePath(folder), operands[1]);
-        return importLists(kioskExePath(folder), operands[1], arguments->has("--password-stdin"));
+        return importLists(kioskExePath(folder), operands[1], arguments.has("--password-stdin"));
     } catch (const Error& error) {
         return fail(kVerb, error.message());
     }

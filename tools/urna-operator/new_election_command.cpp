@@ -50,25 +50,18 @@ void printMove(const ArchiveMove& move) {
 }  // namespace
 
 int runNewElectionCommand(int argc, char** argv) {
-    const auto arguments = parseArguments(
-        argc, argv, 1, {kKioskOption, {"--keep-lists", false}, {"--password-stdin", false}}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (!arguments->operands.empty())
-        return usageError(kVerb, "лишний аргумент " + arguments->operands.front());
-    const std::string folder = kioskFolder(*arguments);
-    if (!isFolder(folder))
-        return fail(kVerb, "нет такой папки: " + folder);
+    Arguments arguments;
+    std::string folder;
+    if (const auto end = beginVerb(
+            argc, argv, {kVerb, kHelp, {{"--keep-lists", false}, {"--password-stdin", false}}},
+            arguments, folder))
+        return *end;
     const std::string exePath = kioskExePath(folder);
     try {
         const auto lock = lockKioskFolder(exePath, kVerb);
-        if (!lock || !operatorConfirms(exePath, arguments->has("--password-stdin"), kVerb))
+        if (!lock || !operatorConfirms(exePath, arguments.has("--password-stdin"), kVerb))
             return kExitProblem;
-        printMove(moveElectionToArchive(exePath, arguments->has("--keep-lists"), localTime(false)));
+        printMove(moveElectionToArchive(exePath, arguments.has("--keep-lists"), localTime(false)));
         return kExitOk;
     } catch (const Error& error) {
         fail(kVerb, error.message());

@@ -117,23 +117,16 @@ int run(const std::string& folder, const Arguments& arguments) {
 }  // namespace
 
 int runReportCommand(int argc, char** argv) {
-    const auto arguments = parseArguments(
-        argc, argv, 1, {kKioskOption, {"--pdf", true}, {"--csv", true}, {"--title", true}}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (!arguments->operands.empty())
-        return usageError(kVerb, "лишний аргумент " + arguments->operands.front());
-    if (arguments->values.count("--pdf") == 0)
+    Arguments arguments;
+    std::string folder;
+    if (const auto end = beginVerb(
+            argc, argv, {kVerb, kHelp, {{"--pdf", true}, {"--csv", true}, {"--title", true}}},
+            arguments, folder))
+        return *end;
+    if (arguments.values.count("--pdf") == 0)
         return usageError(kVerb, "нужен --pdf ФАЙЛ");
-    const std::string folder = kioskFolder(*arguments);
-    if (!isFolder(folder))
-        return fail(kVerb, "нет такой папки: " + folder);
     try {
-        return run(folder, *arguments);
+        return run(folder, arguments);
     } catch (const Error& error) {
         return fail(kVerb, error.message());
     }

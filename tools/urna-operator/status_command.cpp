@@ -99,20 +99,13 @@ int run(const std::string& folder, bool zero) {
 }  // namespace
 
 int runStatusCommand(int argc, char** argv) {
-    const auto arguments = parseArguments(argc, argv, 1, {kKioskOption, {"--zero", false}}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (!arguments->operands.empty())
-        return usageError(kVerb, "лишний аргумент " + arguments->operands.front());
-    const std::string folder = kioskFolder(*arguments);
-    if (!isFolder(folder))
-        return fail(kVerb, "нет такой папки: " + folder);
+    Arguments arguments;
+    std::string folder;
+    if (const auto end =
+            beginVerb(argc, argv, {kVerb, kHelp, {{"--zero", false}}}, arguments, folder))
+        return *end;
     try {
-        return run(folder, arguments->has("--zero"));
+        return run(folder, arguments.has("--zero"));
     } catch (const Error& error) {
         return fail(kVerb, error.message());
     }
