@@ -86,8 +86,8 @@ void readPage(ElectionState& state, std::string_view exePath, ElectionPage page)
                     at + "отрицательный счёт " + std::to_string(s.tally.value), id, slot);
             } else if (s.tally.value > 0 && s.name == kEmptySlot) {
                 add(state, Problem::Kind::VotesForEmptySlot, tallies,
-                    at + std::to_string(s.tally.value) + " голос(ов) за пустое место «#»", id,
-                    slot);
+                    at + "за пустое место «#» записано голосов: " + std::to_string(s.tally.value),
+                    id, slot);
             }
         }
     }

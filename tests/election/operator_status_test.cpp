@@ -86,7 +86,7 @@ TEST(OperatorStatus, NamesEachProblemWithItsFilePostAndSlot) {
          [](const KioskDir& k) {
              test::storeCounts(k, PostId::Prezident, {2, 0, 1});
          },
-         "{folder}urnacount1.ini, Президент, место 3: 1 голос(ов) за пустое место «#»"},
+         "{folder}urnacount1.ini, Президент, место 3: за пустое место «#» записано голосов: 1"},
         {"a leftover temporary",
          [](const KioskDir& k) { test::writeFileBytes(k.path(".urnacount3.ini.tmp-Ab3xYz"), ""); },
          "остался временный файл прерванной записи: {folder}.urnacount3.ini.tmp-Ab3xYz"},

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "election/atomic_file.h"
+#include "election/codec.h"
 #include "election/csv.h"
 #include "election/election_state.h"
 #include "election/error.h"
@@ -50,7 +51,7 @@ std::string resultsCsv(const ElectionState& state) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const SlotState& s = post.slotStates[slot - 1];
             if (s.isCandidate()) {
-                csv += csvRecord({postTitle(post.post), std::to_string(slot), candidateName(s),
+                csv += csvRecord({postTitle(post.post), std::to_string(slot), cp1251ToUtf8(s.name),
                                   std::to_string(s.votes())});
             }
         }
