@@ -3,13 +3,13 @@
 # Sourced by scripts/kiosk and scripts/test.
 
 # What building and running the kiosk needs. fonts-liberation2 gives the sans-serif face that
-# stands in for "MS Sans Serif".
+# stands in for "MS Sans Serif", and the Cyrillic face that urna-operator embeds in its protocols.
 URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev fonts-liberation2)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
-# What the test run needs on top of the build.
+# What the test run needs on top of the build: the report tests read PDFs with poppler's tools;
 # xvfb, openbox and x11-utils run the placement tests under a real window manager.
-URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb openbox x11-utils)
+URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

@@ -55,16 +55,16 @@ PathParts splitPath(const std::string& path) {
 }
 
 // A commit killed between creating its temporary and the rename leaves the temporary behind.
-void removeStaleTemporariesIn(const std::string& folder, std::string_view name) {
+template <typename Visit>
+void forEachStaleTemporaryIn(const std::string& folder, std::string_view name, Visit visit) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;
     const std::string prefix = temporaryPrefix(name);
     while (const dirent* entry = readdir(dir)) {
         const std::string_view entryName(entry->d_name);
-        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix)) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
+        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix))
+            visit(dir, entry->d_name);
     }
     closedir(dir);
 }
@@ -137,8 +137,21 @@ bool fillTemporary(int fd, std::string_view bytes, const struct stat* old) {
 
 void removeStaleTemporaries(const std::string& path) {
     const PathParts parts = splitPath(path);
-    if (!parts.name.empty())
-        removeStaleTemporariesIn(parts.folder, parts.name);
+    if (!parts.name.empty()) {
+        forEachStaleTemporaryIn(parts.folder, parts.name,
+                                [](DIR* dir, const char* name) { unlinkat(dirfd(dir), name, 0); });
+    }
+}
+
+std::vector<std::string> staleTemporaries(const std::string& path) {
+    std::vector<std::string> found;
+    const PathParts parts = splitPath(path);
+    if (!parts.name.empty()) {
+        forEachStaleTemporaryIn(parts.folder, parts.name, [&](DIR*, const char* name) {
+            found.push_back(parts.folderPrefix + name);
+        });
+    }
+    return found;
 }
 
 PreparedReplace::PreparedReplace(std::string path, std::string_view bytes, unsigned mode)

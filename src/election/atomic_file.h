@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace urna {
 
@@ -43,5 +44,7 @@ private:
 // Removes the temporaries of path that commits killed before their rename left beside it; the
 // file itself and every other name stay. Only for a folder that no other process commits into.
 void removeStaleTemporaries(const std::string& path);
+// The paths of those temporaries, for reporting them without removing anything.
+std::vector<std::string> staleTemporaries(const std::string& path);
 
 }  // namespace urna
