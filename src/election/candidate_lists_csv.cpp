@@ -173,19 +173,7 @@ void storeImportedLists(std::string_view exePath, const ImportedLists& lists) {
     for (const ElectionPage page : kPages) {
         const auto [left, right] = postsOf(page);
         if (listOf(left) || listOf(right))
-            writePageCandidates(exePath, page, {listOf(left), listOf(right)});
-    }
-    // After the lists, so that a write cut short leaves counts that "status --zero" refuses
-    // rather than a zeroed election under the old names.
-    for (const ElectionPage page : kPages) {
-        IniFile tallies(tallyFilePath(exePath, page));
-        for (const PostId post : postsOf(page)) {
-            if (!listOf(post))
-                continue;
-            for (int slot = 1; slot <= kSlotCount; ++slot)
-                tallies.WriteString(postInfo(post).tallySection, slotKey(slot), "0");
-        }
-        tallies.release();
+            writePageListsZeroingTheirTallies(exePath, page, {listOf(left), listOf(right)});
     }
 }
 

@@ -30,9 +30,9 @@ struct ListsCsv {
 // give are empty. The file may use ";" as its separator (as spreadsheets set to Russian write).
 ListsCsv parseListsCsv(std::string_view bytes);
 
-// Stores the lists through the atomic commit, each page's candidate file in one commit, and then
-// zeroes the counts of the imported posts in the tally files, as storing a created list does.
-// Raises "Unable to write to %s" on a refused write.
+// Stores the lists page by page, as storing a created list does: each page's candidate file
+// together with its tally file, in which the imported posts' counts become 0 (both are prepared
+// before either is replaced). Raises "Unable to write to %s" on a refused write.
 void storeImportedLists(std::string_view exePath, const ImportedLists& lists);
 
 }  // namespace urna

@@ -105,6 +105,21 @@ void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
     IniFile::releaseTogether({&tallies, &candidates});
 }
 
+void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
+                                       const std::array<const CandidateList*, 2>& lists) {
+    IniFile tallies(tallyFilePath(exePath, page));
+    for (const Side side : kSides) {
+        if (lists[sideIndex(side)] == nullptr)
+            continue;
+        const PostInfo& post = postInfo(postAt(page, side));
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            tallies.WriteString(post.tallySection, slotKey(slot), IntToStr(0));
+    }
+    IniFile candidates(candidateFilePath(exePath, page));
+    putCandidates(candidates, page, lists);
+    IniFile::releaseTogether({&tallies, &candidates});
+}
+
 void removeStaleTemporariesOfKiosk(std::string_view exePath) {
     for (const ElectionPage page : kPages) {
         removeStaleTemporaries(candidateFilePath(exePath, page));

@@ -49,6 +49,11 @@ void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
                                const std::array<const CandidateList*, 2>& lists,
                                const PageTallies& counts);
 
+// The same where the page's counts are not at hand (the lists come from outside the kiosk): the
+// new lists' posts are zeroed in the tally file and every other key stays as the file has it.
+void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
+                                       const std::array<const CandidateList*, 2>& lists);
+
 // Removes what commits killed by a crash or power cut left behind: the temporaries beside the six
 // page files and the operator settings, and those in the voters folder. Start-up calls it, so that
 // no temporary outlives a crash even for a file that is not written again.

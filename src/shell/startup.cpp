@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "election/election_archive.h"
 #include "election/kiosk_lock.h"
 #include "election/page_files.h"
 #include "election/paths.h"
@@ -17,6 +20,13 @@
 #include "ui/text.h"
 
 namespace urna {
+namespace {
+
+// urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
+// moment waits it out instead of taking the command for a second kiosk.
+constexpr std::chrono::milliseconds kLockPatience{500};
+
+}  // namespace
 
 int runKiosk(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -28,7 +38,7 @@ int runKiosk(int argc, char** argv) {
 int runKioskFrom(const std::string& exePath) {
     setApplicationTitle(utf8(ChangeFileExt(ExtractFileName(exePath), "")));
     // Two kiosks on one folder would each count from their own memory and overwrite each other.
-    const KioskLock lock(exePath);
+    const KioskLock lock(exePath, kLockPatience);
     if (lock.heldElsewhere()) {
         std::fprintf(stderr, "urna: a kiosk is already running from %s\n", lock.folder().c_str());
         showPlainBox(utf8(kAlreadyRunningText));
@@ -43,6 +53,16 @@ int runKioskFrom(const std::string& exePath) {
                      "urna: no operator sign-in is set, so the settings stay closed: run "
                      "%surna-operator to set it\n",
                      lock.folder().c_str());
+    }
+    // Half of the last election moved to the archive: voters whose markers are still in place would
+    // be turned away, those whose markers moved could vote again.
+    if (const std::optional<std::string> archive = unfinishedArchiveMove(exePath)) {
+        std::fprintf(stderr,
+                     "urna: the move of the last election to %s was cut short: run "
+                     "%surna-operator new-election again\n",
+                     archive->c_str(), lock.folder().c_str());
+        showPlainBox(utf8(kUnfinishedMoveText));
+        return 1;
     }
     // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
     removeStaleTemporariesOfKiosk(exePath);
