@@ -1,0 +1,186 @@
+#include "election/server/server_election.h"
+
+#include <sodium.h>
+
+#include "election/case_fold.h"
+#include "election/codec.h"
+#include "election/error.h"
+#include "election/server/server_errors.h"
+
+namespace urna::server {
+namespace {
+
+// Posts are numbered on the server 1 to 6 in catalogue order.
+int postNumber(PostId post) {
+    return static_cast<int>(post) + 1;
+}
+
+std::string pagePostsArray(ElectionPage page) {
+    const std::array<PostId, 2> posts = postsOf(page);
+    return "{" + std::to_string(postNumber(posts[0])) + "," + std::to_string(postNumber(posts[1])) +
+           "}";
+}
+
+// The side of the page that a post number from the server belongs to, if any.
+std::optional<int> sideOnPage(ElectionPage page, long long number) {
+    for (const Side side : kSides) {
+        if (postNumber(postAt(page, side)) == number)
+            return sideIndex(side);
+    }
+    return std::nullopt;
+}
+
+// A random token in bytea's hex input form.
+std::string newToken() {
+    if (sodium_init() < 0)
+        throw Error("Cannot start the random number generator");
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token = "\\x";
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xF];
+    }
+    return token;
+}
+
+// A text[] literal whose every element is quoted, so no name can end an element or the array.
+std::string textArrayLiteral(const std::vector<std::string>& elements) {
+    std::string literal = "{";
+    for (const std::string& element : elements) {
+        if (literal.size() > 1)
+            literal += ',';
+        literal += '"';
+        for (const char c : element) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+std::string foldedName(std::string_view cp1251Name) {
+    std::string folded;
+    foldCaseUtf8(cp1251ToUtf8(cp1251Name), folded);
+    return folded;
+}
+
+}  // namespace
+
+ServerElection::ServerElection(std::string conninfo)
+    : ServerElection(std::move(conninfo), std::nullopt) {}
+
+ServerElection::ServerElection(std::string conninfo, std::optional<Credentials> credentials)
+    : m_connection(std::move(conninfo), std::move(credentials)) {}
+
+std::unique_ptr<ServerElection> ServerElection::signIn(std::string conninfo,
+                                                       std::string_view cp1251Login,
+                                                       std::string password) {
+    std::unique_ptr<ServerElection> election(new ServerElection(
+        std::move(conninfo), Credentials{cp1251ToUtf8(cp1251Login), std::move(password)}));
+    election->m_connection.connect();
+    return election;
+}
+
+int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names) {
+    const ServerResult result = m_connection.run(
+        "SELECT post, slot, name, lists_version FROM urna.read_lists($1)", {pagePostsArray(page)});
+    int64_t version = 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        version = result.integer(row, 3);
+        if (result.isNull(row, 0))
+            continue;
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (side && slot >= 1 && slot <= kSlotCount)
+            names[*side][slot - 1] = utf8ToCp1251(result.text(row, 2));
+    }
+    return version;
+}
+
+PageTallyReads ServerElection::readTallies(ElectionPage page) {
+    const ServerResult result = m_connection.run(
+        "SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
+    PageTallyReads reads;
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (!side || slot < 1 || slot > kSlotCount)
+            continue;
+        TallyRead& read = reads[*side][slot - 1];
+        read.kind = TallyRead::Kind::Number;
+        read.value = static_cast<int32_t>(result.integer(row, 2));
+    }
+    return reads;
+}
+
+int64_t ServerElection::listsVersion() {
+    return m_connection.run("SELECT urna.lists_version()").integer(0, 0);
+}
+
+CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
+    std::string folded = foldedName(cp1251Name);
+    if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
+        m_checkInInDoubt.emplace(std::move(folded), newToken());
+    // The token stays until an answer comes: sent again, this attempt is known by it.
+    const ServerResult result =
+        m_connection.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
+                         {m_checkInInDoubt->first, m_checkInInDoubt->second});
+    m_checkInInDoubt.reset();
+    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1)};
+    if (checkIn.accepted)
+        m_votesInDoubt.clear();  // a new voter: earlier presses are not theirs to repeat
+    return checkIn;
+}
+
+VoteOutcome ServerElection::countVote(PostId post, int slot, int64_t listsVersion) {
+    std::string& token = m_votesInDoubt[post];
+    if (token.empty())
+        token = newToken();
+    const ServerResult result =
+        m_connection.run("SELECT urna.count_vote($1, $2, $3, $4)",
+                         {std::to_string(postNumber(post)), std::to_string(slot),
+                          std::to_string(listsVersion), token});
+    m_votesInDoubt.erase(post);
+    return result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
+}
+
+int64_t ServerElection::storeLists(ElectionPage page,
+                                   const std::array<const CandidateList*, 2>& lists) {
+    std::string posts;
+    std::vector<std::string> names;
+    for (const Side side : kSides) {
+        const CandidateList* list = lists[sideIndex(side)];
+        if (!list)
+            continue;
+        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(postAt(page, side)));
+        for (const std::string& name : *list)
+            names.push_back(cp1251ToUtf8(name));
+    }
+    if (names.empty())
+        return listsVersion();
+    for (const std::string& name : names) {
+        if (name.find('\0') != std::string::npos)
+            throw Error(nulInTextMessage());
+    }
+    return m_connection
+        .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+        .integer(0, 0);
+}
+
+int ServerElection::newElection(bool keepLists) {
+    return static_cast<int>(
+        m_connection.run("SELECT urna.new_election($1)", {keepLists ? "true" : "false"})
+            .integer(0, 0));
+}
+
+ServerStatus ServerElection::status() {
+    const ServerResult result = m_connection.run(
+        "SELECT voters, lists_version, archived_elections FROM urna.election_status()");
+    return {result.integer(0, 0), result.integer(0, 1), result.integer(0, 2)};
+}
+
+}  // namespace urna::server

@@ -1,0 +1,182 @@
+#include "support/test_server.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace urna::test {
+namespace {
+
+const std::string kBinFolder = URNA_PG_BINDIR;
+
+struct Run {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+// Runs a program (no shell) with its output on one pipe.
+Run runProgram(const std::vector<std::string>& argv, const std::string& folder) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        const int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    Run run;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        run.output.append(buffer, static_cast<size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void appendToFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::app);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+TestServer::TestServer() {
+    // A short fixed parent: the socket's path must stay within the 107 bytes of a unix address,
+    // and under root the postgres user must be able to reach the folder.
+    char pattern[] = "/tmp/urna-pg-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    m_folder = pattern;
+    m_dataFolder = m_folder + "/data";
+    if (geteuid() == 0) {
+        const passwd* postgres = getpwnam("postgres");
+        if (!postgres || chown(m_folder.c_str(), postgres->pw_uid, postgres->pw_gid) != 0)
+            throw std::runtime_error("no postgres user to run the test server as");
+    }
+    m_passwordFile = m_folder + ".pgpass";
+    const int fd = open(m_passwordFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + m_passwordFile);
+    close(fd);
+
+    run(kBinFolder + "/initdb",
+        "-D " + m_dataFolder + " -U " + kAdmin + " -A trust -E UTF8 --locale=C --no-sync", true);
+    // Socket only, in the private folder; no durability to the disk (a crash of the server, not
+    // of the machine, is what the tests cause), but every commit still reaches the kernel.
+    appendToFile(m_dataFolder + "/postgresql.conf",
+                 "listen_addresses = ''\n"
+                 "unix_socket_directories = '" +
+                     m_folder +
+                     "'\n"
+                     "port = " +
+                     std::to_string(kPort) +
+                     "\n"
+                     "fsync = off\n"
+                     "max_connections = 60\n");
+    std::ofstream(m_dataFolder + "/pg_hba.conf", std::ios::trunc)
+        << "local all " << kAdmin << " trust\n"
+        << "local all all scram-sha-256\n";
+    start();
+}
+
+TestServer::~TestServer() {
+    if (m_running) {
+        try {
+            run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -m fast -w stop", true);
+        } catch (const std::exception&) {
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+    std::filesystem::remove(m_passwordFile, ignored);
+}
+
+std::string TestServer::run(const std::string& program, const std::string& arguments,
+                            bool asServer) {
+    std::vector<std::string> argv;
+    if (asServer && geteuid() == 0)
+        argv = {"runuser", "-u", "postgres", "--"};
+    argv.push_back(program);
+    // The arguments are this class's own folder names and fixed options: no blanks inside.
+    for (size_t begin = 0; begin < arguments.size();) {
+        const size_t end = std::min(arguments.find(' ', begin), arguments.size());
+        argv.push_back(arguments.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    const Run result = runProgram(argv, m_folder);
+    if (result.status != 0)
+        throw std::runtime_error(program + " " + arguments + " failed:\n" + result.output);
+    return result.output;
+}
+
+void TestServer::start() {
+    run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -l " + m_folder + "/log -w -t 60 start",
+        true);
+    m_running = true;
+}
+
+void TestServer::stopImmediately() {
+    run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -m immediate -w stop", true);
+    m_running = false;
+}
+
+std::string TestServer::conninfo() const {
+    return "host=" + m_folder + " port=" + std::to_string(kPort);
+}
+
+std::string TestServer::adminConninfo(const std::string& database) const {
+    return conninfo() + " user=" + kAdmin + " dbname=" + database;
+}
+
+std::string TestServer::adminSql(const std::string& database, const std::string& sql) {
+    const Run result = runProgram({kBinFolder + "/psql", "-X", "-q", "-A", "-t", "-v",
+                                   "ON_ERROR_STOP=1", "-d", adminConninfo(database), "-c", sql},
+                                  m_folder);
+    if (result.status != 0)
+        throw std::runtime_error("psql failed on: " + sql + "\n" + result.output);
+    std::string output = result.output;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+void TestServer::createDatabase(const std::string& name) {
+    adminSql("postgres", "CREATE DATABASE " + name);
+}
+
+void TestServer::createLogin(const std::string& role, const std::string& group,
+                             const std::string& password) {
+    adminSql("postgres",
+             "CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "' IN ROLE " + group);
+    appendToFile(m_passwordFile,
+                 "*:" + std::to_string(kPort) + ":*:" + role + ":" + password + "\n");
+}
+
+}  // namespace urna::test
