@@ -65,6 +65,37 @@ void appendToFile(const std::string& path, const std::string& text) {
         throw std::runtime_error("cannot write " + path);
 }
 
+// Starts a shell that waits for this process to end, however it ends (its read of the pipe then
+// sees the end of the file), and then stops the server at once and removes its folder: a test
+// program that crashes leaves no server behind.
+int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
+                  const std::string& folder, const std::string& passwordFile) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(pipeFds[0], STDIN_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
+        setsid();  // a Ctrl-C meant for the tests must not end the watchdog first
+        const std::string asServer = geteuid() == 0 ? "runuser -u postgres -- " : "";
+        const std::string script = "read unused; " + asServer +
+                                   "\"$1\" -D \"$2\" -m immediate -w stop; rm -rf \"$3\" \"$4\"";
+        execl("/bin/sh", "sh", "-c", script.c_str(), "sh", pgCtl.c_str(), dataFolder.c_str(),
+              folder.c_str(), passwordFile.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[0]);
+    fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
+    return pipeFds[1];
+}
+
 }  // namespace
 
 TestServer::TestServer() {
@@ -85,6 +116,7 @@ TestServer::TestServer() {
     if (fd < 0)
         throw std::runtime_error("cannot create " + m_passwordFile);
     close(fd);
+    m_watchdog = startWatchdog(kBinFolder + "/pg_ctl", m_dataFolder, m_folder, m_passwordFile);
 
     run(kBinFolder + "/initdb",
         "-D " + m_dataFolder + " -U " + kAdmin + " -A trust -E UTF8 --locale=C --no-sync", true);
@@ -116,6 +148,7 @@ TestServer::~TestServer() {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
     std::filesystem::remove(m_passwordFile, ignored);
+    close(m_watchdog);
 }
 
 std::string TestServer::run(const std::string& program, const std::string& arguments,

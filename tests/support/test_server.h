@@ -51,6 +51,7 @@ private:
     std::string m_dataFolder;
     std::string m_passwordFile;
     bool m_running = false;
+    int m_watchdog = -1;  // the write end of the watchdog's pipe
 };
 
 }  // namespace urna::test
