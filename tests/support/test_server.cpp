@@ -1,5 +1,7 @@
 #include "support/test_server.h"
 
+#include "support/run_program.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,47 +18,6 @@ namespace urna::test {
 namespace {
 
 const std::string kBinFolder = URNA_PG_BINDIR;
-
-struct Run {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-// Runs a program (no shell) with its output on one pipe.
-Run runProgram(const std::vector<std::string>& argv, const std::string& folder) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        const int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Run run;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        run.output.append(buffer, static_cast<size_t>(got));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 void appendToFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::app);
@@ -163,10 +124,11 @@ std::string TestServer::run(const std::string& program, const std::string& argum
         argv.push_back(arguments.substr(begin, end - begin));
         begin = end + 1;
     }
-    const Run result = runProgram(argv, m_folder);
-    if (result.status != 0)
-        throw std::runtime_error(program + " " + arguments + " failed:\n" + result.output);
-    return result.output;
+    const ProgramRun result = runProgram(argv, m_folder);
+    if (result.exitCode != 0)
+        throw std::runtime_error(program + " " + arguments + " failed:\n" + result.out +
+                                 result.err);
+    return result.out;
 }
 
 void TestServer::start() {
@@ -189,12 +151,13 @@ std::string TestServer::adminConninfo(const std::string& database) const {
 }
 
 std::string TestServer::adminSql(const std::string& database, const std::string& sql) {
-    const Run result = runProgram({kBinFolder + "/psql", "-X", "-q", "-A", "-t", "-v",
-                                   "ON_ERROR_STOP=1", "-d", adminConninfo(database), "-c", sql},
-                                  m_folder);
-    if (result.status != 0)
-        throw std::runtime_error("psql failed on: " + sql + "\n" + result.output);
-    std::string output = result.output;
+    const ProgramRun result =
+        runProgram({kBinFolder + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-d",
+                    adminConninfo(database), "-c", sql},
+                   m_folder);
+    if (result.exitCode != 0)
+        throw std::runtime_error("psql failed on: " + sql + "\n" + result.err);
+    std::string output = result.out;
     while (!output.empty() && output.back() == '\n')
         output.pop_back();
     return output;
