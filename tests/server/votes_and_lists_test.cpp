@@ -1,0 +1,167 @@
+// Votes, counts and lists on the shared election, and what the operator alone may do.
+#include <gtest/gtest.h>
+
+#include "election/codec.h"
+#include "server/server_fixture.h"
+
+namespace urna::test {
+namespace {
+
+using server::VoteOutcome;
+
+CandidateList listOf(std::initializer_list<const char*> utf8Names) {
+    CandidateList list;
+    list.fill("#");
+    size_t slot = 0;
+    for (const char* name : utf8Names)
+        list[slot++] = utf8ToCp1251(name);
+    return list;
+}
+
+int32_t countOf(const PageTallyReads& reads, Side side, int slot) {
+    const TallyRead& read = reads[sideIndex(side)][slot - 1];
+    EXPECT_EQ(read.kind, TallyRead::Kind::Number) << "slot " << slot;
+    return read.value;
+}
+
+TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
+    auto first = kiosk();
+    auto second = kiosk();
+    const int64_t version = first->listsVersion();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(first->countVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->countVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->countVote(PostId::MinObr, 10, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->countVote(PostId::Kraeved, 1, version), VoteOutcome::Counted);
+
+    const PageTallyReads page1 = first->readTallies(ElectionPage::Page1);
+    EXPECT_EQ(countOf(page1, Side::Left, 2), 4);
+    EXPECT_EQ(countOf(page1, Side::Right, 10), 1);
+    // A slot nobody voted for has no counter yet: missing, as in a tally file without the key.
+    EXPECT_EQ(page1[0][0].kind, TallyRead::Kind::Missing);
+    EXPECT_EQ(page1[0][0].value, 0);
+    const PageTallyReads page3 = second->readTallies(ElectionPage::Page3);
+    EXPECT_EQ(countOf(page3, Side::Right, 1), 1);
+    EXPECT_EQ(page3[0][0].kind, TallyRead::Kind::Missing);
+    EXPECT_EQ(adminSql("SELECT sum(count) FROM urna.counters"), "6");
+
+    EXPECT_NE(errorOf([&] { first->countVote(PostId::Obp, 11, version); }).find("нет поста"),
+              std::string::npos);
+}
+
+TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
+    auto election = kiosk();
+    const int64_t version = election->listsVersion();
+    election->countVote(PostId::Mculture, 5, version);
+    adminSql("UPDATE urna.counters SET count = 2147483646 WHERE post = 3 AND slot = 5");
+    EXPECT_EQ(election->countVote(PostId::Mculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(errorOf([&] { election->countVote(PostId::Mculture, 5, version); }),
+              "Integer overflow");
+    EXPECT_EQ(countOf(election->readTallies(ElectionPage::Page2), Side::Left, 5), 2147483647);
+    // The refused press left nothing behind: the next vote elsewhere counts as usual.
+    EXPECT_EQ(election->countVote(PostId::Fculture, 5, version), VoteOutcome::Counted);
+}
+
+TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
+    auto kioskA = kiosk();
+    auto kioskB = kiosk();
+    const int64_t before = kioskA->listsVersion();
+    kioskA->countVote(PostId::Prezident, 1, before);
+    kioskA->countVote(PostId::MinObr, 1, before);
+    kioskA->countVote(PostId::MinObr, 1, before);
+
+    // Names that a careless array or SQL text would break, Cyrillic among them.
+    const CandidateList president =
+        listOf({"Иванова Анна", "O'Brien \"Бобби\"", "a,b}{c\\d", "", "NULL", " пробелы  "});
+    auto operatorSession = signInOperator();
+    const int64_t stored = operatorSession->storeLists(ElectionPage::Page1, {&president, nullptr});
+    EXPECT_GT(stored, before);
+
+    // The check-in of the next voter tells the other kiosk that its ballot is out of date.
+    const server::CheckIn checkIn = kioskB->checkIn(utf8ToCp1251("Новый Избиратель"));
+    EXPECT_TRUE(checkIn.accepted);
+    EXPECT_EQ(checkIn.listsVersion, stored);
+
+    PageCandidates names;
+    names[1].fill(utf8ToCp1251("прежнее"));
+    EXPECT_EQ(kioskB->readCandidates(ElectionPage::Page1, names), stored);
+    EXPECT_EQ(names[0], president);
+    // The post without a stored list keeps the reader's names, as a page file without its
+    // section does.
+    EXPECT_EQ(names[1][0], utf8ToCp1251("прежнее"));
+
+    // The stored post's counts are zero; the other post's stay.
+    const PageTallyReads counts = kioskB->readTallies(ElectionPage::Page1);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        EXPECT_EQ(countOf(counts, Side::Left, slot), 0);
+    EXPECT_EQ(countOf(counts, Side::Right, 1), 2);
+
+    // A vote cast on a ballot still labelled with the old lists is refused and not counted.
+    EXPECT_NE(errorOf([&] { kioskA->countVote(PostId::Prezident, 2, before); })
+                  .find("Списки кандидатов на сервере выборов " + testServer().socketFolder() +
+                        ":5432 изменились"),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] { kioskA->countVote(PostId::MinObr, 1, before); }), "(no error)");
+    EXPECT_EQ(kioskA->countVote(PostId::Prezident, 2, stored), VoteOutcome::Counted);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
+              "1:2=1 2:1=2");
+}
+
+TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
+    auto election = kiosk();
+    const CandidateList list = listOf({"Первый", "Второй"});
+    auto operatorSession = signInOperator();
+    int64_t version = operatorSession->storeLists(ElectionPage::Page2, {&list, &list});
+    election->checkIn("Voter One");
+    election->checkIn("Voter Two");
+    election->countVote(PostId::Mculture, 2, version);
+    EXPECT_EQ(operatorSession->status().voters, 2);
+
+    EXPECT_EQ(operatorSession->newElection(/*keepLists=*/true), 1);
+    const server::ServerStatus status = operatorSession->status();
+    EXPECT_EQ(status.voters, 0);
+    EXPECT_EQ(status.archivedElections, 1);
+    EXPECT_TRUE(election->checkIn("voter one").accepted);  // a new election: a new voter
+    PageCandidates names;
+    version = election->readCandidates(ElectionPage::Page2, names);
+    EXPECT_EQ(names[0], list);
+    EXPECT_EQ(election->readTallies(ElectionPage::Page2)[0][1].kind, TallyRead::Kind::Missing);
+
+    EXPECT_EQ(operatorSession->newElection(/*keepLists=*/false), 2);
+    PageCandidates kept;
+    kept[0].fill("x");
+    election->readCandidates(ElectionPage::Page2, kept);
+    EXPECT_EQ(kept[0][0], "x");
+    // Nothing was deleted: every voter, count and list is in the archive.
+    EXPECT_EQ(adminSql("SELECT string_agg(election || ':' || folded_name, ' ' ORDER BY 1) FROM "
+                       "urna.archived_voters"),
+              "1:voter one 1:voter two 2:voter one");
+    EXPECT_EQ(adminSql("SELECT string_agg(election || ':' || post || ':' || slot || '=' || count, "
+                       "' ') FROM urna.archived_counters WHERE count > 0"),
+              "1:3:2=1");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.archived_lists"), "40");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.lists"), "0");
+}
+
+TEST_F(ServerTest, TheOperatorSignsInWithTheirOwnPassword) {
+    const std::string wrong = errorOf([&] {
+        server::ServerElection::signIn(operatorConninfo(), kOperatorLogin, "wrong-pass-42");
+    });
+    EXPECT_NE(wrong.find("Нет связи с сервером выборов " + testServer().socketFolder() + ":5432"),
+              std::string::npos)
+        << wrong;
+    EXPECT_NE(wrong.find("password authentication failed"), std::string::npos) << wrong;
+    EXPECT_EQ(wrong.find("wrong-pass-42"), std::string::npos) << wrong;
+    // A kiosk login is not an operator, whatever its password.
+    const std::string asKiosk = errorOf([&] {
+        auto session =
+            server::ServerElection::signIn(operatorConninfo(), kKioskLogin, "kiosk-secret");
+        session->newElection(false);
+    });
+    EXPECT_NE(asKiosk.find("не разрешает это действие"), std::string::npos) << asKiosk;
+    EXPECT_NE(signInOperator()->status().listsVersion, -1);
+}
+
+}  // namespace
+}  // namespace urna::test
