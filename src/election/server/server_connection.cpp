@@ -117,10 +117,13 @@ void ServerConnection::connect() {
     if (m_connection && PQstatus(m_connection) == CONNECTION_OK) {
         // A server that ended the connection while it was idle (a restart) has left word on the
         // socket: take a new connection now rather than lose the next statement to the old one.
-        pollfd polled{PQsocket(m_connection), POLLIN, 0};
-        if (poll(&polled, 1, 0) <= 0 ||
-            (PQconsumeInput(m_connection) && PQstatus(m_connection) == CONNECTION_OK)) {
-            return;
+        // (A shutdown sends a notice before it closes: read on while there is more.)
+        for (;;) {
+            pollfd polled{PQsocket(m_connection), POLLIN, 0};
+            if (poll(&polled, 1, 0) <= 0)
+                return;
+            if (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK)
+                break;
         }
     }
     disconnect();
@@ -153,6 +156,10 @@ void ServerConnection::connect() {
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
+    // The server's notices (a shutdown's warning) are no business of the kiosk's output.
+    if (m_connection)
+        PQsetNoticeProcessor(
+            m_connection, [](void*, const char*) {}, nullptr);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
         const std::string cause = m_connection ? oneLine(PQerrorMessage(m_connection)) : "";
         fail(Failure::NotSent, unreachableMessage(m_label, cause));
