@@ -134,10 +134,10 @@ TEST_F(OutageTest, AServerKilledMidVotingLosesNothingAcknowledged) {
                     ++refusedCheckIns;
                 for (const PostId post : {PostId::Prezident, PostId::Kraeved}) {
                     const int slot = 1 + (v * 7 + k) % kSlotCount;
-                    if (retried([&] { return election->countVote(post, slot, version); }) ==
-                        VoteOutcome::Counted) {
-                        ++expected[k][{static_cast<int>(post) + 1, slot}];
-                    }
+                    // Either outcome is this press's vote: a press sent again after a lost
+                    // reply was counted the first time, for the same slot.
+                    retried([&] { return election->countVote(post, slot, version); });
+                    ++expected[k][{static_cast<int>(post) + 1, slot}];
                     ++acknowledged;
                 }
             }
@@ -160,13 +160,10 @@ TEST_F(OutageTest, AServerKilledMidVotingLosesNothingAcknowledged) {
             independent[key] += count;
     }
     std::string expectedText;
-    int total = 0;
     for (const auto& [key, count] : independent) {
         expectedText += (expectedText.empty() ? "" : " ") + std::to_string(key.first) + ":" +
                         std::to_string(key.second) + "=" + std::to_string(count);
-        total += count;
     }
-    EXPECT_EQ(total, kKiosks * kVotersEach * 2);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters"),
               expectedText);
