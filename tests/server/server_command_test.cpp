@@ -113,11 +113,18 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
         "1");
 }
 
-TEST_F(ServerTest, InitRefusesANewerSchemaAndAPasswordInTheString) {
+TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
     adminSql("UPDATE urna.schema_version SET version = 2");
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("новее этой программы (версия 2)"), std::string::npos) << run.err;
+
+    testServer().adminSql("postgres", "CREATE DATABASE " + database() +
+                                          "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                          "TEMPLATE template0");
+    run = serverCommand({"init", testServer().adminConninfo(database() + "_latin")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не в кодировке UTF8"), std::string::npos) << run.err;
 
     run = serverCommand({"init", testServer().adminConninfo(database()) + " password=topsecret"});
     EXPECT_EQ(run.exitCode, 1);

@@ -1,5 +1,6 @@
 #include "election/server/server_schema.h"
 
+#include "election/error.h"
 #include "election/server/server_connection.h"
 
 namespace urna::server {
@@ -229,6 +230,16 @@ COMMIT;
 
 void serverInit(ServerConnection& admin) {
     static_assert(kSchemaVersion == 1, "the script writes version 1");
+    // Names are stored as typed, every windows-1251 letter included: only UTF-8 holds them all
+    // (and the script's own Russian messages).
+    const ServerResult encoding = admin.run(
+        "SELECT current_database(), pg_encoding_to_char(encoding) FROM pg_database "
+        "WHERE datname = current_database()");
+    if (encoding.text(0, 1) != "UTF8") {
+        throw Error("База данных " + std::string(encoding.text(0, 0)) + " на сервере выборов " +
+                    admin.serverLabel() + " не в кодировке UTF8: создайте её заново с ENCODING " +
+                    "'UTF8'");
+    }
     admin.runScript(kScript);
 }
 
