@@ -59,7 +59,7 @@ int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
 
 }  // namespace
 
-TestServer::TestServer() {
+TestServer::TestServer(bool durable) {
     // A short fixed parent: the socket's path must stay within the 107 bytes of a unix address,
     // and under root the postgres user must be able to reach the folder.
     char pattern[] = "/tmp/urna-pg-XXXXXX";
@@ -81,8 +81,7 @@ TestServer::TestServer() {
 
     run(kBinFolder + "/initdb",
         "-D " + m_dataFolder + " -U " + kAdmin + " -A trust -E UTF8 --locale=C --no-sync", true);
-    // Socket only, in the private folder; no durability to the disk (a crash of the server, not
-    // of the machine, is what the tests cause), but every commit still reaches the kernel.
+    // Socket only, in the private folder.
     appendToFile(m_dataFolder + "/postgresql.conf",
                  "listen_addresses = ''\n"
                  "unix_socket_directories = '" +
@@ -91,7 +90,9 @@ TestServer::TestServer() {
                      "port = " +
                      std::to_string(kPort) +
                      "\n"
-                     "fsync = off\n"
+                     "fsync = " +
+                     (durable ? "on" : "off") +
+                     "\n"
                      "max_connections = 60\n");
     std::ofstream(m_dataFolder + "/pg_hba.conf", std::ios::trunc)
         << "local all " << kAdmin << " trust\n"

@@ -10,8 +10,9 @@ namespace urna::test {
 class TestServer {
 public:
     // Creates and starts the cluster; raises std::runtime_error with initdb's or pg_ctl's output
-    // when it cannot.
-    TestServer();
+    // when it cannot. Not durable: commits reach the kernel but are not synced to the disk (the
+    // tests crash the server, not the machine); benchmarks ask for a durable one.
+    explicit TestServer(bool durable = false);
     // Stops the server and removes its folder.
     ~TestServer();
     TestServer(const TestServer&) = delete;
