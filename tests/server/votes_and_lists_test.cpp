@@ -108,6 +108,35 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
               "1:2=1 2:1=2");
 }
 
+TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
+    auto election = kiosk();
+    const int64_t before = election->listsVersion();
+    for (const PostId post : {PostId::Prezident, PostId::Obp, PostId::Kraeved})
+        election->countVote(post, 1, before);
+    CandidateList lists[6];
+    std::array<const CandidateList*, 6> all{};
+    for (int i = 0; i < 6; ++i) {
+        lists[i] = listOf({"Кандидат"});
+        lists[i][1] = "post " + std::to_string(i + 1);
+        all[i] = &lists[i];
+    }
+    all[4] = nullptr;  // Obp keeps its list and its count
+    const int64_t stored = signInOperator()->storeAllLists(all);
+    EXPECT_EQ(stored, before + 1);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || '=' || name, ' ' ORDER BY post) FROM urna.lists "
+                       "WHERE slot = 2"),
+              "1=post 1 2=post 2 3=post 3 4=post 4 6=post 6");
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
+              "5:1=1");
+    // A NUL in any name refuses the whole import.
+    lists[5][9] = std::string("a\0b", 3);
+    all[4] = &lists[4];
+    EXPECT_EQ(errorOf([&] { signInOperator()->storeAllLists(all); }),
+              "Текст содержит нулевой символ, сервер выборов его не примет");
+    EXPECT_EQ(election->listsVersion(), stored);
+}
+
 TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     auto election = kiosk();
     const CandidateList list = listOf({"Первый", "Второй"});

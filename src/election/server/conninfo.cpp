@@ -10,14 +10,6 @@
 namespace urna::server {
 namespace {
 
-std::string optionValue(const ConninfoOptions& options, std::string_view key) {
-    for (const auto& [name, value] : options) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
 std::string fromEnvironment(const char* name, std::string_view fallback) {
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : std::string(fallback);
@@ -45,6 +37,14 @@ std::vector<std::string> hostsOf(const ConninfoOptions& options) {
 }
 
 }  // namespace
+
+std::string optionValue(const ConninfoOptions& options, std::string_view key) {
+    for (const auto& [name, value] : options) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
 
 ConninfoOptions parseConninfo(std::string_view conninfo) {
     char* error = nullptr;

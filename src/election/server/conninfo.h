@@ -15,6 +15,9 @@ using ConninfoOptions = std::vector<std::pair<std::string, std::string>>;
 // fault when libpq cannot parse it (the string itself is not repeated: it may hold a password).
 ConninfoOptions parseConninfo(std::string_view conninfo);
 
+// The value of an option, "" when it is not set.
+std::string optionValue(const ConninfoOptions& options, std::string_view key);
+
 // Raises urna::Error unless the string is fit to be stored for the kiosks: no password in it (the
 // password file or a client certificate holds it), and a server reached over the network only
 // with sslmode=verify-full, so that a kiosk talks to the real server and to nobody in between.

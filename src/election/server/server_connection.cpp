@@ -31,14 +31,6 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-std::string optionValue(const ConninfoOptions& options, std::string_view key) {
-    for (const auto& [name, value] : options) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
 void setOption(ConninfoOptions& options, const std::string& key, std::string value) {
     for (auto& [name, current] : options) {
         if (name == key) {

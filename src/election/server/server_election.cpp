@@ -5,7 +5,6 @@
 #include "election/case_fold.h"
 #include "election/codec.h"
 #include "election/error.h"
-#include "election/server/server_errors.h"
 
 namespace urna::server {
 namespace {
@@ -150,22 +149,33 @@ VoteOutcome ServerElection::countVote(PostId post, int slot, int64_t listsVersio
 
 int64_t ServerElection::storeLists(ElectionPage page,
                                    const std::array<const CandidateList*, 2>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    return storePostLists(posts);
+}
+
+int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (size_t i = 0; i < lists.size(); ++i)
+        posts.emplace_back(static_cast<PostId>(i), lists[i]);
+    return storePostLists(posts);
+}
+
+int64_t ServerElection::storePostLists(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
     std::string posts;
     std::vector<std::string> names;
-    for (const Side side : kSides) {
-        const CandidateList* list = lists[sideIndex(side)];
+    for (const auto& [post, list] : lists) {
         if (!list)
             continue;
-        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(postAt(page, side)));
+        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
         for (const std::string& name : *list)
             names.push_back(cp1251ToUtf8(name));
     }
     if (names.empty())
         return listsVersion();
-    for (const std::string& name : names) {
-        if (name.find('\0') != std::string::npos)
-            throw Error(nulInTextMessage());
-    }
+    // (A NUL in a name is refused with the rest of the text by the connection.)
     return m_connection
         .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
         .integer(0, 0);

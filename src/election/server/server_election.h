@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "election/catalogue.h"
 #include "election/page_files.h"
@@ -65,6 +67,8 @@ public:
     // Operator only. Stores the lists given (nullptr: the post keeps its list and counts) and
     // zeroes the stored posts' counts, in one transaction; returns the new lists' version.
     int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists);
+    // Operator only. The same for the six posts at once, in catalogue order (a lists import).
+    int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
     // Operator only. Moves the election into the archive tables; returns the archive's number.
     int newElection(bool keepLists);
     // Operator only.
@@ -72,6 +76,7 @@ public:
 
 private:
     ServerElection(std::string conninfo, std::optional<Credentials> credentials);
+    int64_t storePostLists(const std::vector<std::pair<PostId, const CandidateList*>>& lists);
 
     ServerConnection m_connection;
     // The tokens of a check-in and of votes whose replies were lost: sending the same attempt
