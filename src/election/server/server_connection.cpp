@@ -1,6 +1,7 @@
 #include "election/server/server_connection.h"
 
 #include <poll.h>
+#include <sodium.h>
 
 #include <cerrno>
 #include <charconv>
@@ -59,6 +60,8 @@ bool waitFor(int socket, short events, Clock::time_point deadline) {
     }
 }
 
+void ignoreNotice(void*, const char*) {}
+
 bool holdsNul(const std::string& text) {
     return text.find('\0') != std::string::npos;
 }
@@ -90,6 +93,8 @@ ServerConnection::ServerConnection(std::string conninfo, std::optional<Credentia
 
 ServerConnection::~ServerConnection() {
     disconnect();
+    if (m_credentials)
+        sodium_memzero(m_credentials->password.data(), m_credentials->password.size());
 }
 
 void ServerConnection::disconnect() {
@@ -99,7 +104,6 @@ void ServerConnection::disconnect() {
 }
 
 [[noreturn]] void ServerConnection::fail(Failure failure, const std::string& message) {
-    m_lastFailure = failure;
     if (failure != Failure::Refused)
         disconnect();
     throw Error(message);
@@ -124,7 +128,7 @@ void ServerConnection::connect() {
         checkKioskConninfo(m_conninfo);
         options = parseConninfo(m_conninfo);
     } catch (const Error& error) {
-        fail(Failure::NotSent, error.message());
+        fail(Failure::Broken, error.message());
     }
     if (optionValue(options, "connect_timeout").empty())
         setOption(options, "connect_timeout", std::to_string(kConnectTimeoutSeconds));
@@ -148,32 +152,31 @@ void ServerConnection::connect() {
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
+    for (auto& [name, value] : options) {
+        if (name == "password")
+            sodium_memzero(value.data(), value.size());
+    }
     // The server's notices (a shutdown's warning) are no business of the kiosk's output.
     if (m_connection)
-        PQsetNoticeProcessor(
-            m_connection, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(m_connection, &ignoreNotice, nullptr);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
         const std::string cause = m_connection ? oneLine(PQerrorMessage(m_connection)) : "";
-        fail(Failure::NotSent, unreachableMessage(m_label, cause));
+        fail(Failure::Broken, unreachableMessage(m_label, cause));
     }
 }
 
 ServerResult ServerConnection::run(std::string_view sql,
                                    const std::vector<std::optional<std::string>>& params) {
-    m_lastFailure = Failure::None;
-    m_lastSqlState.clear();
     // libpq takes C strings: a NUL would cut the text short and store something else.
     for (const std::optional<std::string>& param : params) {
         if (param && holdsNul(*param))
-            fail(Failure::NotSent, nulInTextMessage());
+            fail(Failure::Refused, nulInTextMessage());
     }
     connect();
     return ServerResult(send(sql, &params));
 }
 
 void ServerConnection::runScript(std::string_view sql) {
-    m_lastFailure = Failure::None;
-    m_lastSqlState.clear();
     connect();
     PQclear(send(sql, nullptr));
 }
@@ -192,7 +195,7 @@ PGresult* ServerConnection::send(std::string_view sql,
         sent = PQsendQuery(m_connection, text.c_str());
     }
     if (!sent)
-        fail(Failure::InDoubt, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
+        fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
     return awaitResult();
 }
 
@@ -201,11 +204,11 @@ PGresult* ServerConnection::awaitResult() {
     const int socket = PQsocket(m_connection);
     for (int flushed; (flushed = PQflush(m_connection)) != 0;) {
         if (flushed < 0)
-            fail(Failure::InDoubt, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
+            fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
         if (!waitFor(socket, POLLIN | POLLOUT, deadline))
-            fail(Failure::InDoubt, noReplyMessage(m_label));
+            fail(Failure::Broken, noReplyMessage(m_label));
         if (!PQconsumeInput(m_connection))
-            fail(Failure::InDoubt, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
+            fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
     }
 
     // Of several results (a script), the first error counts, else the last result.
@@ -218,11 +221,11 @@ PGresult* ServerConnection::awaitResult() {
         while (PQisBusy(m_connection)) {
             if (!waitFor(socket, POLLIN, deadline)) {
                 PQclear(kept);
-                fail(Failure::InDoubt, noReplyMessage(m_label));
+                fail(Failure::Broken, noReplyMessage(m_label));
             }
             if (!PQconsumeInput(m_connection)) {
                 PQclear(kept);
-                fail(Failure::InDoubt, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
+                fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
             }
         }
         PGresult* next = PQgetResult(m_connection);
@@ -238,20 +241,20 @@ PGresult* ServerConnection::awaitResult() {
     if (!kept || PQstatus(m_connection) != CONNECTION_OK) {
         const std::string cause = oneLine(PQerrorMessage(m_connection));
         PQclear(kept);
-        fail(Failure::InDoubt, lostMessage(m_label, cause));
+        fail(Failure::Broken, lostMessage(m_label, cause));
     }
     if (!keptFailed())
         return kept;
 
     const char* sqlState = PQresultErrorField(kept, PG_DIAG_SQLSTATE);
     const char* primary = PQresultErrorField(kept, PG_DIAG_MESSAGE_PRIMARY);
-    m_lastSqlState = sqlState ? sqlState : "";
+    const std::string state = sqlState ? sqlState : "";
     const std::string cause = primary ? oneLine(primary) : oneLine(PQresultErrorMessage(kept));
     PQclear(kept);
     // Class 57 is the server going down or cancelling from outside: the connection is done.
-    if (m_lastSqlState.starts_with("57") && m_lastSqlState != "57014")
-        fail(Failure::InDoubt, lostMessage(m_label, cause));
-    fail(Failure::Refused, refusalMessage(m_label, m_lastSqlState, cause));
+    if (state.starts_with("57") && state != "57014")
+        fail(Failure::Broken, lostMessage(m_label, cause));
+    fail(Failure::Refused, refusalMessage(m_label, state, cause));
 }
 
 }  // namespace urna::server

@@ -44,14 +44,6 @@ private:
     std::unique_ptr<PGresult, decltype(&PQclear)> m_result;
 };
 
-// What one failed statement left behind, for callers that tell failures apart.
-enum class Failure {
-    None,
-    NotSent,  // the statement never reached the server: nothing was done
-    InDoubt,  // the connection ended or timed out after the statement was sent
-    Refused,  // the server answered with an error: its transaction was rolled back
-};
-
 class ServerConnection {
 public:
     // conninfo: a libpq connection string (or URI). credentials: the person's own login, if any.
@@ -67,7 +59,8 @@ public:
     void disconnect();
 
     // Runs one statement with its parameters as separate values (never pasted into the text);
-    // nullopt is SQL NULL. Raises urna::Error on any failure; lastFailure() then tells which.
+    // nullopt is SQL NULL. Raises urna::Error on any failure. After a refusal by the server the
+    // connection stays; after any other failure the next statement connects anew.
     ServerResult run(std::string_view sql, const std::vector<std::optional<std::string>>& params);
     ServerResult run(std::string_view sql,
                      std::initializer_list<std::optional<std::string>> params = {}) {
@@ -76,23 +69,21 @@ public:
     // Runs a script of several statements without parameters (schema set-up: fixed text only).
     void runScript(std::string_view sql);
 
-    Failure lastFailure() const { return m_lastFailure; }
-    // The SQLSTATE of the last refused statement ("" when none).
-    const std::string& lastSqlState() const { return m_lastSqlState; }
     // "host:port" as the connection string gives them (a socket folder stands for the host).
     const std::string& serverLabel() const { return m_label; }
 
 private:
     PGresult* send(std::string_view sql, const std::vector<std::optional<std::string>>* params);
     PGresult* awaitResult();
+    // Refused: the server answered with an error (its transaction rolled back) and the
+    // connection can go on. Otherwise the connection is dropped.
+    enum class Failure { Refused, Broken };
     [[noreturn]] void fail(Failure failure, const std::string& message);
 
     std::string m_conninfo;
     std::optional<Credentials> m_credentials;
     std::string m_label;
     PGconn* m_connection = nullptr;
-    Failure m_lastFailure = Failure::None;
-    std::string m_lastSqlState;
 };
 
 }  // namespace urna::server
