@@ -113,6 +113,33 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
         "1");
 }
 
+TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
+    KioskDir dir;
+    ProgramRun run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("Сервер выборов не задан"), std::string::npos) << run.out;
+
+    ASSERT_EQ(serverCommand({"set", kioskConninfo(), "--kiosk", dir.folder()}).exitCode, 0);
+    run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Сервер выборов " + testServer().socketFolder() +
+                           ":5432 отвечает киоску; версия списков кандидатов: 0."),
+              std::string::npos)
+        << run.out;
+
+    // A database that server init has not prepared.
+    testServer().createDatabase(database() + "_bare");
+    const std::string bare = testServer().conninfo() + " dbname=" + database() +
+                             "_bare user=" + kKioskLogin +
+                             " passfile=" + testServer().passwordFile();
+    ASSERT_EQ(serverCommand({"set", bare, "--kiosk", dir.folder()}).exitCode, 0);
+    run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не подготовлен к выборам: выполните «urna-operator server init»"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
     adminSql("UPDATE urna.schema_version SET version = 2");
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});

@@ -13,6 +13,7 @@
 #include "election/paths.h"
 #include "election/server/conninfo.h"
 #include "election/server/server_connection.h"
+#include "election/server/server_election.h"
 #include "election/server/server_schema.h"
 
 namespace urna::tool {
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: urna-operator server set CONNINFO [--kiosk DIR]\n"
     "       urna-operator server off [--kiosk DIR]\n"
+    "       urna-operator server check [--kiosk DIR]\n"
     "       urna-operator server init [ADMIN_CONNINFO]\n"
     "\n"
     "A shared election: several kiosks count one election on a PostgreSQL server.\n"
@@ -33,6 +35,8 @@ constexpr const char* kUsage =
     "        0600) or use a client certificate. A server reached over the network needs\n"
     "        sslmode=verify-full.\n"
     "  off   makes the kiosk in DIR count in its own folder again.\n"
+    "  check connects to the server as the kiosk in DIR will (same string, same password file)\n"
+    "        and says whether it can take part in the election.\n"
     "  init  creates, on the server, the election's schema and the roles urna_kiosk and\n"
     "        urna_operator, or brings them up to date; it changes no data. ADMIN_CONNINFO names\n"
     "        the database and a superuser (by default libpq's environment: PGHOST, PGDATABASE,\n"
@@ -84,8 +88,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     return arguments;
 }
 
-// The kiosk's settings file, or nothing when the folder is not there.
-std::optional<std::string> settingsPathOf(const Arguments& arguments) {
+// The kiosk's executable path in its folder, or nothing when the folder is not there.
+std::optional<std::string> kioskExePathOf(const Arguments& arguments) {
     std::string folder = arguments.kiosk ? *arguments.kiosk : ExtractFilePath(executablePath());
     if (folder.empty())
         folder = "./";
@@ -93,7 +97,7 @@ std::optional<std::string> settingsPathOf(const Arguments& arguments) {
         folder += '/';
     if (!isFolder(folder))
         return std::nullopt;
-    return operatorSettingsPath(folder + "urna");
+    return folder + "urna";
 }
 
 int setServer(const std::string& settingsPath, const std::string& conninfo) {
@@ -115,6 +119,19 @@ int removeServer(const std::string& settingsPath) {
         std::printf("Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
     else
         std::printf("Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
+    return 0;
+}
+
+int checkServer(const std::string& exePath) {
+    const std::optional<std::string> conninfo = readServerConninfo(exePath);
+    if (!conninfo) {
+        std::printf("Сервер выборов не задан: киоск ведёт выборы в своей папке.\n");
+        return 0;
+    }
+    server::ServerElection election(*conninfo);
+    const int64_t version = election.listsVersion();
+    std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %lld.\n",
+                election.serverLabel().c_str(), static_cast<long long>(version));
     return 0;
 }
 
@@ -148,12 +165,16 @@ int runServerCommand(int argc, char** argv) {
             return initServer(arguments->operands.empty() ? "" : arguments->operands[0]);
         const bool set = arguments->verb == "set" && arguments->operands.size() == 1;
         const bool off = arguments->verb == "off" && arguments->operands.empty();
-        if (!set && !off)
+        const bool check = arguments->verb == "check" && arguments->operands.empty();
+        if (!set && !off && !check)
             return usage();
-        const std::optional<std::string> settingsPath = settingsPathOf(*arguments);
-        if (!settingsPath)
+        const std::optional<std::string> exePath = kioskExePathOf(*arguments);
+        if (!exePath)
             return fail("no such kiosk folder: " + arguments->kiosk.value_or("."));
-        return set ? setServer(*settingsPath, arguments->operands[0]) : removeServer(*settingsPath);
+        if (check)
+            return checkServer(*exePath);
+        const std::string settingsPath = operatorSettingsPath(*exePath);
+        return set ? setServer(settingsPath, arguments->operands[0]) : removeServer(settingsPath);
     } catch (const Error& error) {
         return fail(error.message());
     }
