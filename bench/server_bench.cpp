@@ -31,11 +31,10 @@ struct BenchServer {
         CandidateList list;
         for (int slot = 1; slot <= kSlotCount; ++slot)
             list[slot - 1] = utf8ToCp1251("Кандидатова Анастасия ") + std::to_string(slot);
-        for (const ElectionPage page : kPages) {
-            ServerElection::signIn(server.conninfo() + " dbname=bench", "bench_operator",
-                                   "bench-operator")
-                ->storeLists(page, {&list, &list});
-        }
+        auto election = kiosk();
+        election->signInOperator("bench_operator", "bench-operator");
+        for (const ElectionPage page : kPages)
+            election->storeLists(page, {&list, &list});
     }
     std::unique_ptr<ServerElection> kiosk() {
         return std::make_unique<ServerElection>(
@@ -68,7 +67,7 @@ void BM_ServerVote(benchmark::State& state) {
     auto kiosk = benchServer().kiosk();
     const int64_t version = kiosk->listsVersion();
     for (auto _ : state)
-        kiosk->countVote(PostId::Prezident, 3, version);
+        kiosk->castVote(PostId::Prezident, 3, version);
 }
 BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -127,7 +126,7 @@ void BM_ServerEightKiosks(benchmark::State& state) {
         kiosk->checkIn(voterName(100 + state.thread_index(), ++n));
         for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture,
                                   PostId::Fculture, PostId::Obp, PostId::Kraeved}) {
-            kiosk->countVote(post, 1 + static_cast<int>(n % kSlotCount), version);
+            kiosk->castVote(post, 1 + static_cast<int>(n % kSlotCount), version);
         }
     }
     state.SetItemsProcessed(state.iterations());

@@ -21,6 +21,7 @@ private:
 Error invalidIntegerError(std::string_view cp1251Text);  // "'%s' is not a valid integer value"
 Error unableToWriteError(std::string_view path);         // "Unable to write to %s"
 Error cannotCreateFileError(std::string_view path, std::string_view cause);
+Error cannotOpenFileError(std::string_view path, std::string_view cause);  // "Cannot open file"
 Error componentExistsError(std::string_view name);  // "A component named %s already exists"
 Error integerOverflowError();                       // "Integer overflow"
 

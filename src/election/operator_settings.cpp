@@ -107,6 +107,8 @@ void storeOperatorSettings(const std::string& settingsPath, std::string_view log
 
 std::optional<std::string> readServerConninfo(std::string_view exePath) {
     IniFile settings(operatorSettingsPath(exePath));
+    // A kiosk that cannot tell whether it has a server must not count on its own.
+    settings.openForReading();
     std::optional<std::string> conninfo = settings.find(kServerSection, kConninfoKey);
     if (conninfo && conninfo->empty())
         return std::nullopt;

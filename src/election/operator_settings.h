@@ -20,7 +20,8 @@ void storeOperatorSettings(const std::string& settingsPath, std::string_view log
                            std::string_view password);
 
 // The shared election's server, a libpq connection string, in the same settings file (section
-// [Server], key ConnInfo). Nothing: no server is set, the kiosk folder holds the election.
+// [Server], key ConnInfo). Nothing: no server is set, the kiosk folder holds the election. A
+// settings file that is there but cannot be read raises "Cannot open file "%s". %s".
 std::optional<std::string> readServerConninfo(std::string_view exePath);
 // Stores the connection string as given (the caller has checked that it holds no password),
 // keeping the file the owner's only as storeOperatorSettings does.

@@ -217,15 +217,23 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
     }
 }
 
-void removeStaleMarkerTemporaries(std::string_view exePath) {
-    DIR* dir = ::opendir(votersFolder(exePath).c_str());
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath) {
+    std::vector<std::string> found;
+    const std::string folder = votersFolder(exePath);
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
-        return;
+        return found;
     while (const dirent* entry = ::readdir(dir)) {
         if (isMarkerTemporary(entry->d_name))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            found.push_back(folder + entry->d_name);
     }
     ::closedir(dir);
+    return found;
+}
+
+void removeStaleMarkerTemporaries(std::string_view exePath) {
+    for (const std::string& path : staleMarkerTemporaries(exePath))
+        ::unlink(path.c_str());
 }
 
 }  // namespace urna

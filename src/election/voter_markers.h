@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace urna {
 
@@ -31,5 +32,7 @@ void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name);
 // Removes the temporaries that marker writes killed before their end left in the voters folder.
 // Markers, however they are named, stay.
 void removeStaleMarkerTemporaries(std::string_view exePath);
+// The paths of those temporaries, for reporting them without removing anything.
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath);
 
 }  // namespace urna

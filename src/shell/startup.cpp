@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <cerrno>
@@ -36,6 +37,12 @@ int runKioskFrom(const std::string& exePath) {
     if (!lock.held()) {
         std::fprintf(stderr, "urna: warning: cannot lock the kiosk folder %s: %s\n",
                      lock.folder().c_str(), std::strerror(lock.error()));
+    }
+    if (access(operatorSettingsPath(exePath).c_str(), F_OK) != 0) {
+        std::fprintf(stderr,
+                     "urna: no operator sign-in is set, so the settings stay closed: run "
+                     "%surna-operator to set it\n",
+                     lock.folder().c_str());
     }
     // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
     removeStaleTemporariesOfKiosk(exePath);

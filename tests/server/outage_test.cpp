@@ -47,11 +47,11 @@ protected:
 TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAgain) {
     auto election = kiosk();
     const int64_t version = election->listsVersion();
-    EXPECT_EQ(election->countVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
 
     testServer().stopImmediately();
     const Clock::time_point started = Clock::now();
-    const std::string vote = errorOf([&] { election->countVote(PostId::Obp, 3, version); });
+    const std::string vote = errorOf([&] { election->castVote(PostId::Obp, 3, version); });
     const std::string checkIn = errorOf([&] { election->checkIn("Sidorov"); });
     EXPECT_LT(Clock::now() - started, server::kReplyWait);
     for (const std::string& error : {vote, checkIn}) {
@@ -64,7 +64,7 @@ TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAg
     }
 
     testServer().start();
-    EXPECT_EQ(election->countVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
     EXPECT_TRUE(election->checkIn("Sidorov").accepted);
     EXPECT_EQ(adminSql("SELECT count FROM urna.counters WHERE post = 5 AND slot = 3"), "2");
 }
@@ -89,12 +89,12 @@ TEST_F(OutageTest, AnAttemptWhoseReplyIsLostCountsOnceWhenSentAgain) {
 
     backend = kioskBackend();
     ASSERT_EQ(kill(backend, SIGSTOP), 0);
-    EXPECT_NE(errorOf([&] { election->countVote(PostId::Prezident, 4, version); }), "(no error)");
+    EXPECT_NE(errorOf([&] { election->castVote(PostId::Prezident, 4, version); }), "(no error)");
     kill(backend, SIGCONT);
     waitUntilGone(backend);
     // The voter, seeing the panel still there, picks another candidate: the first press is in.
-    EXPECT_EQ(election->countVote(PostId::Prezident, 7, version), VoteOutcome::CountedBefore);
-    EXPECT_EQ(election->countVote(PostId::Prezident, 7, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::CountedBefore);
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
                        "FROM urna.counters"),
               "4=1 7=1");
@@ -136,7 +136,7 @@ TEST_F(OutageTest, AServerKilledMidVotingLosesNothingAcknowledged) {
                     const int slot = 1 + (v * 7 + k) % kSlotCount;
                     // Either outcome is this press's vote: a press sent again after a lost
                     // reply was counted the first time, for the same slot.
-                    retried([&] { return election->countVote(post, slot, version); });
+                    retried([&] { return election->castVote(post, slot, version); });
                     ++expected[k][{static_cast<int>(post) + 1, slot}];
                     ++acknowledged;
                 }

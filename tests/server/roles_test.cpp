@@ -34,7 +34,7 @@ TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
 }
 
 TEST_F(ServerTest, AnOperatorLoginChangesCountsOnlyByStoringLists) {
-    server::ServerConnection operatorLogin(operatorConninfo(),
+    server::ServerConnection operatorLogin(kioskConninfo(),
                                            server::Credentials{kOperatorLogin, kOperatorPassword});
     for (const char* sql :
          {"UPDATE urna.counters SET count = 1000", "INSERT INTO urna.counters VALUES (1, 2, 1000)",

@@ -12,7 +12,7 @@ namespace urna::test {
 namespace {
 
 ProgramRun serverCommand(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{URNA_SERVER_COMMAND_PATH, "server"};
+    std::vector<std::string> argv{URNA_OPERATOR_PATH, "server"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runProgram(argv);
 }
@@ -56,7 +56,7 @@ TEST(ServerCommand, RefusesWhatMustNotBeStored) {
         {"host=localhost,10.0.0.5 sslmode=require", "sslmode=verify-full"},
         {"hostaddr=10.0.0.5", "sslmode=verify-full"},
         {"host=/run/urna dbname='unclosed", "Строка подключения к серверу выборов неверна"},
-        {"host=/run/urna\ndbname=urna", "one line"},
+        {"host=/run/urna\ndbname=urna", "должна быть одной строкой"},
     };
     for (const Case& c : cases) {
         KioskDir dir;
@@ -85,10 +85,10 @@ TEST(ServerCommand, BadUsageAndHelp) {
     EXPECT_EQ(serverCommand({"off", "--bogus"}).exitCode, 2);
     const ProgramRun help = serverCommand({"set", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: urna-operator server set CONNINFO"), std::string::npos);
+    EXPECT_NE(help.out.find("Использование: urna-operator server set СТРОКА"), std::string::npos);
     const ProgramRun missing = serverCommand({"off", "--kiosk", dir.path("nowhere")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("no such kiosk folder"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("нет такой папки"), std::string::npos) << missing.err;
 }
 
 TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
@@ -126,6 +126,16 @@ TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
                            ":5432 отвечает киоску; версия списков кандидатов: 0."),
               std::string::npos)
         << run.out;
+
+    // A settings file that cannot be read is no file without a server.
+    KioskDir unreadable;
+    ASSERT_EQ(mkdir(operatorSettingsPath(unreadable.exePath()).c_str(), 0700), 0);
+    run = serverCommand({"check", "--kiosk", unreadable.folder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Cannot open file \"" + operatorSettingsPath(unreadable.exePath()) +
+                           "\". Is a directory"),
+              std::string::npos)
+        << run.err;
 
     // A database that server init has not prepared.
     testServer().createDatabase(database() + "_bare");

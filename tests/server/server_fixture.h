@@ -38,11 +38,10 @@ protected:
     const std::string& database() const { return m_database; }
     // A kiosk's connection string as urnaoperator.ini would hold it (its password in the file).
     std::string kioskConninfo() const;
-    // The operator's connection string: the login and password come from the sign-in.
-    std::string operatorConninfo() const;
     std::string adminSql(const std::string& sql) { return testServer().adminSql(m_database, sql); }
 
     std::unique_ptr<server::ServerElection> kiosk() const;
+    // A kiosk's store with the operator signed in, as after the main window's sign-in.
     std::unique_ptr<server::ServerElection> signInOperator() const;
 
 private:

@@ -45,16 +45,14 @@ std::string ServerTest::kioskConninfo() const {
            " passfile=" + testServer().passwordFile();
 }
 
-std::string ServerTest::operatorConninfo() const {
-    return testServer().conninfo() + " dbname=" + m_database;
-}
-
 std::unique_ptr<server::ServerElection> ServerTest::kiosk() const {
     return std::make_unique<server::ServerElection>(kioskConninfo());
 }
 
 std::unique_ptr<server::ServerElection> ServerTest::signInOperator() const {
-    return server::ServerElection::signIn(operatorConninfo(), kOperatorLogin, kOperatorPassword);
+    auto election = kiosk();
+    EXPECT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
+    return election;
 }
 
 }  // namespace urna::test

@@ -29,10 +29,10 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
     auto second = kiosk();
     const int64_t version = first->listsVersion();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(first->countVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->countVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->countVote(PostId::MinObr, 10, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->countVote(PostId::Kraeved, 1, version), VoteOutcome::Counted);
+        EXPECT_EQ(first->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::MinObr, 10, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version), VoteOutcome::Counted);
 
     const PageTallyReads page1 = first->readTallies(ElectionPage::Page1);
     EXPECT_EQ(countOf(page1, Side::Left, 2), 4);
@@ -45,30 +45,30 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
     EXPECT_EQ(page3[0][0].kind, TallyRead::Kind::Missing);
     EXPECT_EQ(adminSql("SELECT sum(count) FROM urna.counters"), "6");
 
-    EXPECT_NE(errorOf([&] { first->countVote(PostId::Obp, 11, version); }).find("нет поста"),
+    EXPECT_NE(errorOf([&] { first->castVote(PostId::Obp, 11, version); }).find("нет поста"),
               std::string::npos);
 }
 
 TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
     auto election = kiosk();
     const int64_t version = election->listsVersion();
-    election->countVote(PostId::Mculture, 5, version);
+    election->castVote(PostId::Mculture, 5, version);
     adminSql("UPDATE urna.counters SET count = 2147483646 WHERE post = 3 AND slot = 5");
-    EXPECT_EQ(election->countVote(PostId::Mculture, 5, version), VoteOutcome::Counted);
-    EXPECT_EQ(errorOf([&] { election->countVote(PostId::Mculture, 5, version); }),
+    EXPECT_EQ(election->castVote(PostId::Mculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }),
               "Integer overflow");
     EXPECT_EQ(countOf(election->readTallies(ElectionPage::Page2), Side::Left, 5), 2147483647);
     // The refused press left nothing behind: the next vote elsewhere counts as usual.
-    EXPECT_EQ(election->countVote(PostId::Fculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Fculture, 5, version), VoteOutcome::Counted);
 }
 
 TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     auto kioskA = kiosk();
     auto kioskB = kiosk();
     const int64_t before = kioskA->listsVersion();
-    kioskA->countVote(PostId::Prezident, 1, before);
-    kioskA->countVote(PostId::MinObr, 1, before);
-    kioskA->countVote(PostId::MinObr, 1, before);
+    kioskA->castVote(PostId::Prezident, 1, before);
+    kioskA->castVote(PostId::MinObr, 1, before);
+    kioskA->castVote(PostId::MinObr, 1, before);
 
     // Names that a careless array or SQL text would break, Cyrillic among them.
     const CandidateList president =
@@ -78,7 +78,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     EXPECT_GT(stored, before);
 
     // The check-in of the next voter tells the other kiosk that its ballot is out of date.
-    const server::CheckIn checkIn = kioskB->checkIn(utf8ToCp1251("Новый Избиратель"));
+    const ElectionStore::CheckIn checkIn = kioskB->checkIn(utf8ToCp1251("Новый Избиратель"));
     EXPECT_TRUE(checkIn.accepted);
     EXPECT_EQ(checkIn.listsVersion, stored);
 
@@ -97,12 +97,12 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     EXPECT_EQ(countOf(counts, Side::Right, 1), 2);
 
     // A vote cast on a ballot still labelled with the old lists is refused and not counted.
-    EXPECT_NE(errorOf([&] { kioskA->countVote(PostId::Prezident, 2, before); })
+    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::Prezident, 2, before); })
                   .find("Списки кандидатов на сервере выборов " + testServer().socketFolder() +
                         ":5432 изменились"),
               std::string::npos);
-    EXPECT_NE(errorOf([&] { kioskA->countVote(PostId::MinObr, 1, before); }), "(no error)");
-    EXPECT_EQ(kioskA->countVote(PostId::Prezident, 2, stored), VoteOutcome::Counted);
+    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::MinObr, 1, before); }), "(no error)");
+    EXPECT_EQ(kioskA->castVote(PostId::Prezident, 2, stored), VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
               "1:2=1 2:1=2");
@@ -112,7 +112,7 @@ TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
     auto election = kiosk();
     const int64_t before = election->listsVersion();
     for (const PostId post : {PostId::Prezident, PostId::Obp, PostId::Kraeved})
-        election->countVote(post, 1, before);
+        election->castVote(post, 1, before);
     CandidateList lists[6];
     std::array<const CandidateList*, 6> all{};
     for (int i = 0; i < 6; ++i) {
@@ -144,7 +144,7 @@ TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     int64_t version = operatorSession->storeLists(ElectionPage::Page2, {&list, &list});
     election->checkIn("Voter One");
     election->checkIn("Voter Two");
-    election->countVote(PostId::Mculture, 2, version);
+    election->castVote(PostId::Mculture, 2, version);
     EXPECT_EQ(operatorSession->status().voters, 2);
 
     EXPECT_EQ(operatorSession->newElection(/*keepLists=*/true), 1);
@@ -173,23 +173,53 @@ TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     EXPECT_EQ(adminSql("SELECT count(*) FROM urna.lists"), "0");
 }
 
-TEST_F(ServerTest, TheOperatorSignsInWithTheirOwnPassword) {
-    const std::string wrong = errorOf([&] {
-        server::ServerElection::signIn(operatorConninfo(), kOperatorLogin, "wrong-pass-42");
-    });
-    EXPECT_NE(wrong.find("Нет связи с сервером выборов " + testServer().socketFolder() + ":5432"),
-              std::string::npos)
-        << wrong;
-    EXPECT_NE(wrong.find("password authentication failed"), std::string::npos) << wrong;
-    EXPECT_EQ(wrong.find("wrong-pass-42"), std::string::npos) << wrong;
-    // A kiosk login is not an operator, whatever its password.
-    const std::string asKiosk = errorOf([&] {
-        auto session =
-            server::ServerElection::signIn(operatorConninfo(), kKioskLogin, "kiosk-secret");
-        session->newElection(false);
-    });
+TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
+    auto election = kiosk();
+    const CandidateList list = listOf({"Первый"});
+    // Without a session the kiosk's own login may not store lists.
+    const std::string notSignedIn = "Это может только оператор, вошедший на сервер выборов " +
+                                    testServer().socketFolder() + ":5432";
+    EXPECT_EQ(errorOf([&] {
+                  election->storeLists(ElectionPage::Page1, {&list, nullptr});
+              }),
+              notSignedIn);
+    // A wrong password, an empty one (which libpq would look up in the password file) and an
+    // empty login (which libpq would take for the system user) are refused without a box.
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, "wrong-pass-42"));
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, ""));
+    EXPECT_FALSE(election->signInOperator("", kOperatorPassword));
+    EXPECT_FALSE(election->signInOperator("nobody", kOperatorPassword));
+    EXPECT_EQ(errorOf([&] { election->newElection(false); }), notSignedIn);
+
+    ASSERT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
+    const int64_t version = election->storeLists(ElectionPage::Page1, {&list, nullptr});
+    PageCandidates names;
+    EXPECT_EQ(kiosk()->readCandidates(ElectionPage::Page1, names), version);
+    EXPECT_EQ(names[0], list);
+    // The session's end ends what only the operator may do; the kiosk goes on.
+    election->endOperatorSession();
+    EXPECT_EQ(errorOf([&] {
+                  election->storeLists(ElectionPage::Page1, {&list, nullptr});
+              }),
+              notSignedIn);
+    EXPECT_TRUE(election->checkIn("After the session").accepted);
+
+    // A kiosk login signs in, but its role is no operator's.
+    ASSERT_TRUE(election->signInOperator(kKioskLogin, "kiosk-secret"));
+    const std::string asKiosk = errorOf([&] { election->newElection(false); });
     EXPECT_NE(asKiosk.find("не разрешает это действие"), std::string::npos) << asKiosk;
-    EXPECT_NE(signInOperator()->status().listsVersion, -1);
+}
+
+TEST_F(ServerTest, ASignInTheServerDoesNotCheckIsRefused) {
+    // The superuser's login is let in by the test server without a password ("trust").
+    auto election = kiosk();
+    const std::string error =
+        errorOf([&] { election->signInOperator(TestServer::kAdmin, "any password"); });
+    EXPECT_NE(error.find("пустил оператора, не проверив пароль"), std::string::npos) << error;
+    EXPECT_EQ(error.find("any password"), std::string::npos) << error;
+    EXPECT_EQ(errorOf([&] { election->status(); }),
+              "Это может только оператор, вошедший на сервер выборов " +
+                  testServer().socketFolder() + ":5432");
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-#include "server_command.h"
-
-#include <sys/stat.h>
-
+// urna-operator server set / off / check / init: the shared election's server.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "command_line.h"
+#include "commands.h"
 #include "election/error.h"
 #include "election/operator_settings.h"
 #include "election/paths.h"
@@ -19,99 +17,48 @@
 namespace urna::tool {
 namespace {
 
+constexpr const char* kVerb = "server";
+constexpr const char* kHelp =
+    "Использование: urna-operator server set СТРОКА [--kiosk ПАПКА]\n"
+    "               urna-operator server off [--kiosk ПАПКА]\n"
+    "               urna-operator server check [--kiosk ПАПКА]\n"
+    "               urna-operator server init [СТРОКА_АДМИНИСТРАТОРА]\n"
+    "Общие выборы: несколько киосков считают одни выборы на сервере PostgreSQL.\n"
+    "\n"
+    "  set    киоск в ПАПКЕ (по умолчанию папка этой команды) ведёт выборы на сервере, который\n"
+    "         называет строка подключения libpq, например\n"
+    "           \"host=vybory.school.local dbname=urna user=kiosk1 sslmode=verify-full\"\n"
+    "         Строка хранится в ПАПКА/urnaoperator.ini. Пароля в ней нет: пароль киоска — в файле\n"
+    "         паролей пользователя, от имени которого работает киоск (~/.pgpass, права 0600), или\n"
+    "         сертификат клиента. К серверу по сети — только с sslmode=verify-full.\n"
+    "  off    киоск в ПАПКЕ снова ведёт выборы в своей папке.\n"
+    "  check  подключается к серверу так же, как киоск в ПАПКЕ, и говорит, готов ли сервер.\n"
+    "  init   создаёт на сервере схему выборов и роли urna_kiosk и urna_operator или обновляет\n"
+    "         их, не меняя данных. Строка называет базу и суперпользователя (по умолчанию\n"
+    "         переменные libpq: PGHOST, PGDATABASE, PGUSER...), например:\n"
+    "           sudo -u postgres urna-operator server init dbname=urna\n"
+    "\n"
+    "  --kiosk ПАПКА  папка киоска\n"
+    "  --help         эта справка\n"
+    "\n"
+    "Код выхода: 0 готово, 1 отказ или ошибка, 2 неверный вызов.\n";
 constexpr const char* kUsage =
-    "Usage: urna-operator server set CONNINFO [--kiosk DIR]\n"
-    "       urna-operator server off [--kiosk DIR]\n"
-    "       urna-operator server check [--kiosk DIR]\n"
-    "       urna-operator server init [ADMIN_CONNINFO]\n"
-    "\n"
-    "A shared election: several kiosks count one election on a PostgreSQL server.\n"
-    "\n"
-    "  set   makes the kiosk in DIR (by default the folder of this command) use the server that\n"
-    "        the libpq connection string CONNINFO names, for example\n"
-    "          \"host=vybory.school.local dbname=urna user=kiosk1 sslmode=verify-full\"\n"
-    "        It is kept in DIR/urnaoperator.ini. The string holds no password: put the kiosk's\n"
-    "        password into the password file of the user who runs the kiosk (~/.pgpass, mode\n"
-    "        0600) or use a client certificate. A server reached over the network needs\n"
-    "        sslmode=verify-full.\n"
-    "  off   makes the kiosk in DIR count in its own folder again.\n"
-    "  check connects to the server as the kiosk in DIR will (same string, same password file)\n"
-    "        and says whether it can take part in the election.\n"
-    "  init  creates, on the server, the election's schema and the roles urna_kiosk and\n"
-    "        urna_operator, or brings them up to date; it changes no data. ADMIN_CONNINFO names\n"
-    "        the database and a superuser (by default libpq's environment: PGHOST, PGDATABASE,\n"
-    "        PGUSER...), for example: sudo -u postgres urna-operator server init dbname=urna\n"
-    "  --help  show this text\n";
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+    "ожидается server set СТРОКА, server off, server check или server init";
 // Reads of the settings file return at most 2047 characters, and the string is kept quoted.
 constexpr size_t kMaxConninfoLength = 2045;
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "urna-operator server: %s\n", message.c_str());
-    return kExitFailure;
-}
-
-int usage() {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-struct Arguments {
-    std::string verb;
-    std::vector<std::string> operands;
-    std::optional<std::string> kiosk;
-};
-
-std::optional<Arguments> parse(int argc, char** argv) {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--kiosk" && i + 1 < argc && !arguments.kiosk) {
-            arguments.kiosk = argv[++i];
-        } else if (argument.starts_with("--kiosk=") && !arguments.kiosk) {
-            arguments.kiosk = std::string(argument.substr(8));
-        } else if (argument.starts_with("-") && argument != "-") {
-            return std::nullopt;
-        } else if (arguments.verb.empty()) {
-            arguments.verb = argument;
-        } else {
-            arguments.operands.emplace_back(argument);
-        }
-    }
-    return arguments;
-}
-
-// The kiosk's executable path in its folder, or nothing when the folder is not there.
-std::optional<std::string> kioskExePathOf(const Arguments& arguments) {
-    std::string folder = arguments.kiosk ? *arguments.kiosk : ExtractFilePath(executablePath());
-    if (folder.empty())
-        folder = "./";
-    if (folder.back() != '/')
-        folder += '/';
-    if (!isFolder(folder))
-        return std::nullopt;
-    return folder + "urna";
-}
-
 int setServer(const std::string& settingsPath, const std::string& conninfo) {
     if (conninfo.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-        return fail("the connection string must be one line");
+        return fail(kVerb, "строка подключения должна быть одной строкой");
     if (conninfo.size() > kMaxConninfoLength)
-        return fail("the connection string is too long");
+        return fail(kVerb, "строка подключения слишком длинная");
     server::checkKioskConninfo(conninfo);
     storeServerConninfo(settingsPath, conninfo);
     std::printf("Сервер выборов %s задан в %s.\n",
                 server::serverLabelOf(server::parseConninfo(conninfo)).c_str(),
                 settingsPath.c_str());
     std::printf("Киоск, запущенный заново, ведёт выборы на этом сервере.\n");
-    return 0;
+    return kExitOk;
 }
 
 int removeServer(const std::string& settingsPath) {
@@ -119,20 +66,20 @@ int removeServer(const std::string& settingsPath) {
         std::printf("Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
     else
         std::printf("Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
-    return 0;
+    return kExitOk;
 }
 
 int checkServer(const std::string& exePath) {
     const std::optional<std::string> conninfo = readServerConninfo(exePath);
     if (!conninfo) {
         std::printf("Сервер выборов не задан: киоск ведёт выборы в своей папке.\n");
-        return 0;
+        return kExitOk;
     }
     server::ServerElection election(*conninfo);
     const int64_t version = election.listsVersion();
     std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %lld.\n",
                 election.serverLabel().c_str(), static_cast<long long>(version));
-    return 0;
+    return kExitOk;
 }
 
 int initServer(const std::string& adminConninfo) {
@@ -145,39 +92,45 @@ int initServer(const std::string& adminConninfo) {
         "  CREATE ROLE ivanova LOGIN IN ROLE %s;  \\password ivanova\n",
         admin.serverLabel().c_str(), server::kSchemaVersion, server::kKioskGroup,
         server::kOperatorGroup, server::kKioskGroup, server::kOperatorGroup);
-    return 0;
+    return kExitOk;
+}
+
+int run(const Arguments& arguments) {
+    const std::vector<std::string>& operands = arguments.operands;
+    const std::string action = operands.empty() ? "" : operands[0];
+    if (action == "init") {
+        if (operands.size() > 2 || arguments.values.count(kKioskOption.name))
+            return usageError(kVerb, "ожидается server init [СТРОКА_АДМИНИСТРАТОРА]");
+        return initServer(operands.size() == 2 ? operands[1] : "");
+    }
+    const bool set = action == "set" && operands.size() == 2;
+    if (!set && !((action == "off" || action == "check") && operands.size() == 1))
+        return usageError(kVerb, kUsage);
+    const std::string folder = kioskFolder(arguments);
+    if (!isFolder(folder))
+        return fail(kVerb, "нет такой папки: " + folder);
+    const std::string exePath = kioskExePath(folder);
+    if (action == "check")
+        return checkServer(exePath);
+    const std::string settingsPath = operatorSettingsPath(exePath);
+    return set ? setServer(settingsPath, operands[1]) : removeServer(settingsPath);
 }
 
 }  // namespace
+}  // namespace urna::tool
 
 int runServerCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-    }
-    const std::optional<Arguments> arguments = parse(argc, argv);
+    using namespace urna::tool;
+    const std::optional<Arguments> arguments = parseArguments(argc, argv, 1, {kKioskOption}, kVerb);
     if (!arguments)
-        return usage();
+        return kExitUsage;
+    if (arguments->help) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
     try {
-        if (arguments->verb == "init" && arguments->operands.size() <= 1 && !arguments->kiosk)
-            return initServer(arguments->operands.empty() ? "" : arguments->operands[0]);
-        const bool set = arguments->verb == "set" && arguments->operands.size() == 1;
-        const bool off = arguments->verb == "off" && arguments->operands.empty();
-        const bool check = arguments->verb == "check" && arguments->operands.empty();
-        if (!set && !off && !check)
-            return usage();
-        const std::optional<std::string> exePath = kioskExePathOf(*arguments);
-        if (!exePath)
-            return fail("no such kiosk folder: " + arguments->kiosk.value_or("."));
-        if (check)
-            return checkServer(*exePath);
-        const std::string settingsPath = operatorSettingsPath(*exePath);
-        return set ? setServer(settingsPath, arguments->operands[0]) : removeServer(settingsPath);
-    } catch (const Error& error) {
-        return fail(error.message());
+        return run(*arguments);
+    } catch (const urna::Error& error) {
+        return fail(kVerb, error.message());
     }
 }
-
-}  // namespace urna::tool

@@ -109,7 +109,7 @@ void ServerConnection::disconnect() {
     throw Error(message);
 }
 
-void ServerConnection::connect() {
+bool ServerConnection::open(bool signingIn) {
     if (m_connection && PQstatus(m_connection) == CONNECTION_OK) {
         // A server that ended the connection while it was idle (a restart) has left word on the
         // socket: take a new connection now rather than lose the next statement to the old one.
@@ -117,7 +117,7 @@ void ServerConnection::connect() {
         for (;;) {
             pollfd polled{PQsocket(m_connection), POLLIN, 0};
             if (poll(&polled, 1, 0) <= 0)
-                return;
+                return true;
             if (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK)
                 break;
         }
@@ -160,9 +160,18 @@ void ServerConnection::connect() {
     if (m_connection)
         PQsetNoticeProcessor(m_connection, &ignoreNotice, nullptr);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
+        // The server asked for the password and did not take it.
+        if (signingIn && m_connection && PQconnectionUsedPassword(m_connection)) {
+            disconnect();
+            return false;
+        }
         const std::string cause = m_connection ? oneLine(PQerrorMessage(m_connection)) : "";
         fail(Failure::Broken, unreachableMessage(m_label, cause));
     }
+    // A person's sign-in is checked by the server, or it is no sign-in at all.
+    if (m_credentials && !PQconnectionUsedPassword(m_connection))
+        fail(Failure::Broken, unverifiedSignInMessage(m_label));
+    return true;
 }
 
 ServerResult ServerConnection::run(std::string_view sql,

@@ -55,7 +55,10 @@ public:
     ServerConnection& operator=(const ServerConnection&) = delete;
 
     // Connects now if not connected (a lost connection is replaced by a new one).
-    void connect();
+    void connect() { open(false); }
+    // Connects now with the credentials: false when the server refused the login or password.
+    // Raises when the server cannot be asked, or let the login in without checking its password.
+    bool signIn() { return open(true); }
     void disconnect();
 
     // Runs one statement with its parameters as separate values (never pasted into the text);
@@ -73,6 +76,7 @@ public:
     const std::string& serverLabel() const { return m_label; }
 
 private:
+    bool open(bool signingIn);
     PGresult* send(std::string_view sql, const std::vector<std::optional<std::string>>* params);
     PGresult* awaitResult();
     // Refused: the server answered with an error (its transaction rolled back) and the

@@ -5,6 +5,7 @@
 #include "election/case_fold.h"
 #include "election/codec.h"
 #include "election/error.h"
+#include "election/server/server_errors.h"
 
 namespace urna::server {
 namespace {
@@ -70,22 +71,35 @@ std::string foldedName(std::string_view cp1251Name) {
 }  // namespace
 
 ServerElection::ServerElection(std::string conninfo)
-    : ServerElection(std::move(conninfo), std::nullopt) {}
+    : m_conninfo(std::move(conninfo)), m_kiosk(m_conninfo) {}
 
-ServerElection::ServerElection(std::string conninfo, std::optional<Credentials> credentials)
-    : m_connection(std::move(conninfo), std::move(credentials)) {}
+ServerElection::~ServerElection() = default;
 
-std::unique_ptr<ServerElection> ServerElection::signIn(std::string conninfo,
-                                                       std::string_view cp1251Login,
-                                                       std::string password) {
-    std::unique_ptr<ServerElection> election(new ServerElection(
-        std::move(conninfo), Credentials{cp1251ToUtf8(cp1251Login), std::move(password)}));
-    election->m_connection.connect();
-    return election;
+bool ServerElection::signInOperator(std::string_view cp1251Login, std::string_view password) {
+    // libpq takes an empty login for the system user and an empty password for "look in the
+    // password file": neither is what the operator typed.
+    if (cp1251Login.empty() || password.empty())
+        return false;
+    auto session = std::make_unique<ServerConnection>(
+        m_conninfo, Credentials{cp1251ToUtf8(cp1251Login), std::string(password)});
+    if (!session->signIn())
+        return false;
+    m_operator = std::move(session);
+    return true;
+}
+
+void ServerElection::endOperatorSession() {
+    m_operator.reset();
+}
+
+ServerConnection& ServerElection::operatorSession() {
+    if (!m_operator)
+        throw Error(operatorOnlyMessage(serverLabel()));
+    return *m_operator;
 }
 
 int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names) {
-    const ServerResult result = m_connection.run(
+    const ServerResult result = m_kiosk.run(
         "SELECT post, slot, name, lists_version FROM urna.read_lists($1)", {pagePostsArray(page)});
     int64_t version = 0;
     for (int row = 0; row < result.rows(); ++row) {
@@ -101,8 +115,8 @@ int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names)
 }
 
 PageTallyReads ServerElection::readTallies(ElectionPage page) {
-    const ServerResult result = m_connection.run(
-        "SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
+    const ServerResult result =
+        m_kiosk.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
     PageTallyReads reads;
     for (int row = 0; row < result.rows(); ++row) {
         const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
@@ -117,17 +131,17 @@ PageTallyReads ServerElection::readTallies(ElectionPage page) {
 }
 
 int64_t ServerElection::listsVersion() {
-    return m_connection.run("SELECT urna.lists_version()").integer(0, 0);
+    return m_kiosk.run("SELECT urna.lists_version()").integer(0, 0);
 }
 
-CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
+ElectionStore::CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
     std::string folded = foldedName(cp1251Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it.
     const ServerResult result =
-        m_connection.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
-                         {m_checkInInDoubt->first, m_checkInInDoubt->second});
+        m_kiosk.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
+                    {m_checkInInDoubt->first, m_checkInInDoubt->second});
     m_checkInInDoubt.reset();
     CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1)};
     if (checkIn.accepted)
@@ -135,14 +149,13 @@ CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
     return checkIn;
 }
 
-VoteOutcome ServerElection::countVote(PostId post, int slot, int64_t listsVersion) {
+VoteOutcome ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
     std::string& token = m_votesInDoubt[post];
     if (token.empty())
         token = newToken();
-    const ServerResult result =
-        m_connection.run("SELECT urna.count_vote($1, $2, $3, $4)",
-                         {std::to_string(postNumber(post)), std::to_string(slot),
-                          std::to_string(listsVersion), token});
+    const ServerResult result = m_kiosk.run("SELECT urna.count_vote($1, $2, $3, $4)",
+                                            {std::to_string(postNumber(post)), std::to_string(slot),
+                                             std::to_string(listsVersion), token});
     m_votesInDoubt.erase(post);
     return result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
 }
@@ -174,21 +187,21 @@ int64_t ServerElection::storePostLists(
             names.push_back(cp1251ToUtf8(name));
     }
     if (names.empty())
-        return listsVersion();
+        return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
     // (A NUL in a name is refused with the rest of the text by the connection.)
-    return m_connection
+    return operatorSession()
         .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
         .integer(0, 0);
 }
 
 int ServerElection::newElection(bool keepLists) {
-    return static_cast<int>(
-        m_connection.run("SELECT urna.new_election($1)", {keepLists ? "true" : "false"})
-            .integer(0, 0));
+    return static_cast<int>(operatorSession()
+                                .run("SELECT urna.new_election($1)", {keepLists ? "true" : "false"})
+                                .integer(0, 0));
 }
 
 ServerStatus ServerElection::status() {
-    const ServerResult result = m_connection.run(
+    const ServerResult result = operatorSession().run(
         "SELECT voters, lists_version, archived_elections FROM urna.election_status()");
     return {result.integer(0, 0), result.integer(0, 1), result.integer(0, 2)};
 }

@@ -1,7 +1,8 @@
-// The shared election on a PostgreSQL server: the operations the pages and urna-operator use, each
-// one round trip (one statement, hence one transaction). Names are windows-1251 in memory and
-// UTF-8 text on the server. Every failure raises urna::Error with a Russian message naming the
-// server; after one, the next call connects again, so a kiosk goes on once the server is back.
+// The shared election on a PostgreSQL server: the election store of every kiosk that has a server
+// set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
+// hence one transaction). Names are windows-1251 in memory and UTF-8 text on the server. Every
+// failure raises urna::Error with a Russian message naming the server; after one, the next call
+// connects again, so a kiosk goes on once the server is back.
 #pragma once
 
 #include <array>
@@ -15,15 +16,11 @@
 #include <vector>
 
 #include "election/catalogue.h"
+#include "election/election_store.h"
 #include "election/page_files.h"
 #include "election/server/server_connection.h"
 
 namespace urna::server {
-
-struct CheckIn {
-    bool accepted = false;     // false: the name (in any letter case) checked in before
-    int64_t listsVersion = 0;  // the lists' version at that moment
-};
 
 enum class VoteOutcome {
     Counted,
@@ -38,49 +35,61 @@ struct ServerStatus {
     int64_t archivedElections = 0;
 };
 
-class ServerElection {
+class ServerElection : public ElectionStore {
 public:
-    // A kiosk's connection string (no password: see checkKioskConninfo).
+    // The kiosk's connection string (no password in it: see checkKioskConninfo). Nothing
+    // connects until the first operation.
     explicit ServerElection(std::string conninfo);
-    // The operator's own sign-in to the server: the login (windows-1251, as the sign-in field
-    // holds it) replaces the string's user and the password (UTF-8) is used for this connection
-    // only. Connects at once, so a wrong login or password raises here.
-    static std::unique_ptr<ServerElection> signIn(std::string conninfo,
-                                                  std::string_view cp1251Login,
-                                                  std::string password);
+    ~ServerElection() override;
 
-    const std::string& serverLabel() const { return m_connection.serverLabel(); }
+    const std::string& serverLabel() const { return m_kiosk.serverLabel(); }
 
-    // Each slot's current name is the default: a post without a stored list keeps its names, as
-    // readPageCandidates does. Returns the lists' version the names belong to.
-    int64_t readCandidates(ElectionPage page, PageCandidates& names);
-    // A slot without a stored counter reads as Missing (0 votes).
-    PageTallyReads readTallies(ElectionPage page);
+    // A post without a stored list keeps the reader's names, as readPageCandidates does.
+    int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
+    // A slot without a counter on the server reads as Missing (0 votes).
+    PageTallyReads readTallies(ElectionPage page) override;
+    // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
+    CheckIn checkIn(std::string_view cp1251Name) override;
+    // Adds one vote on the server; the page's own counts play no part. Refused with a message
+    // when the lists changed since listsVersion; past 2147483647 "Integer overflow".
+    void countVote(PostId post, int slot, int64_t listsVersion, const PageTallies&) override {
+        castVote(post, slot, listsVersion);
+    }
+    // Every vote was counted as it was cast: a ballot page's close has nothing left to store.
+    void storeTallies(ElectionPage, const PageTallies&) override {}
+    // The operator's session only. Zeroes the stored posts' counts on the server in the same
+    // transaction (the page's counts play no part); the page's other post keeps its counts.
+    int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                       const PageTallies&) override {
+        return storeLists(page, lists);
+    }
+    // Signs in to the server as the operator's own login (the string's user replaced, the
+    // password sent in the handshake only and kept for this session's reconnections): false when
+    // the server refuses the login or password, an error when it cannot be asked.
+    bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
+    void endOperatorSession() override;
+
+    // countVote, telling a press that repeats a counted one.
+    VoteOutcome castVote(PostId post, int slot, int64_t listsVersion);
     int64_t listsVersion();
-
-    // Checks in the folded name; accepted exactly once over all kiosks and letter cases.
-    CheckIn checkIn(std::string_view cp1251Name);
-    // Adds one vote for the slot (1 to 10), refused with a message when the lists changed since
-    // the version the ballot shows. Past 2147483647 it raises "Integer overflow".
-    VoteOutcome countVote(PostId post, int slot, int64_t listsVersion);
-
-    // Operator only. Stores the lists given (nullptr: the post keeps its list and counts) and
-    // zeroes the stored posts' counts, in one transaction; returns the new lists' version.
+    // The operator's session only: storeLists for one page, or the six posts at once in catalogue
+    // order (a lists import), nullptr keeping a post's list and counts; returns the new version.
     int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists);
-    // Operator only. The same for the six posts at once, in catalogue order (a lists import).
     int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
-    // Operator only. Moves the election into the archive tables; returns the archive's number.
+    // The operator's session only: moves the election into the archive tables (nothing is
+    // deleted); returns the archive's number.
     int newElection(bool keepLists);
-    // Operator only.
     ServerStatus status();
 
 private:
-    ServerElection(std::string conninfo, std::optional<Credentials> credentials);
+    ServerConnection& operatorSession();
     int64_t storePostLists(const std::vector<std::pair<PostId, const CandidateList*>>& lists);
 
-    ServerConnection m_connection;
-    // The tokens of a check-in and of votes whose replies were lost: sending the same attempt
-    // again counts it once, whatever happened to the first.
+    std::string m_conninfo;
+    ServerConnection m_kiosk;
+    std::unique_ptr<ServerConnection> m_operator;
+    // The tokens of a check-in and of votes whose replies may have been lost: sending the same
+    // attempt again counts it once, whatever happened to the first.
     std::optional<std::pair<std::string, std::string>> m_checkInInDoubt;  // folded name, token
     std::map<PostId, std::string> m_votesInDoubt;
 };

@@ -37,6 +37,16 @@ std::string nulInTextMessage() {
     return "Текст содержит нулевой символ, сервер выборов его не примет";
 }
 
+std::string unverifiedSignInMessage(std::string_view server) {
+    return named(server) +
+           " пустил оператора, не проверив пароль: в pg_hba.conf для urna_operator нужен способ "
+           "scram-sha-256";
+}
+
+std::string operatorOnlyMessage(std::string_view server) {
+    return "Это может только оператор, вошедший на сервер выборов " + std::string(server);
+}
+
 std::string refusalMessage(std::string_view server, std::string_view sqlState,
                            std::string_view cause) {
     if (sqlState == "22003")

@@ -13,6 +13,8 @@ std::string unreachableMessage(std::string_view server, std::string_view cause);
 std::string lostMessage(std::string_view server, std::string_view cause);
 std::string noReplyMessage(std::string_view server);
 std::string nulInTextMessage();
+std::string unverifiedSignInMessage(std::string_view server);
+std::string operatorOnlyMessage(std::string_view server);
 // The message for a statement the server refused with this SQLSTATE and cause.
 std::string refusalMessage(std::string_view server, std::string_view sqlState,
                            std::string_view cause);
