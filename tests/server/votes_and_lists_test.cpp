@@ -49,6 +49,32 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
               std::string::npos);
 }
 
+// The pages speak to the store; on the server the page's own counts are never what is stored.
+TEST_F(ServerTest, AsThePagesStoreItCountsEachVoteOnTheServerAsItIsCast) {
+    auto election = kiosk();
+    ElectionStore& store = *election;
+    PageTallies pageCounts{};
+    pageCounts[0][0] = 500;
+    pageCounts[1][0] = 700;
+    const ElectionStore::CheckIn checkIn = store.checkIn("Voter");
+    ASSERT_TRUE(checkIn.accepted);
+    store.countVote(PostId::Prezident, 1, checkIn.listsVersion, pageCounts);
+    store.countVote(PostId::MinObr, 1, checkIn.listsVersion, pageCounts);
+    store.storeTallies(ElectionPage::Page1, pageCounts);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters"),
+              "1:1=1 2:1=1");
+
+    ASSERT_TRUE(store.signInOperator(kOperatorLogin, kOperatorPassword));
+    const CandidateList list = listOf({"Новый"});
+    EXPECT_GT(store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts),
+              checkIn.listsVersion);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE slot = 1"),
+              "1:1=0 2:1=1");
+    store.endOperatorSession();
+}
+
 TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
     auto election = kiosk();
     const int64_t version = election->listsVersion();
