@@ -215,6 +215,9 @@ TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
     EXPECT_FALSE(election->signInOperator(kOperatorLogin, ""));
     EXPECT_FALSE(election->signInOperator("", kOperatorPassword));
     EXPECT_FALSE(election->signInOperator("nobody", kOperatorPassword));
+    // Nor is a password that is right only up to a NUL.
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin,
+                                          std::string(kOperatorPassword) + std::string("\0x", 2)));
     EXPECT_EQ(errorOf([&] { election->newElection(false); }), notSignedIn);
 
     ASSERT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
@@ -229,6 +232,11 @@ TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
               }),
               notSignedIn);
     EXPECT_TRUE(election->checkIn("After the session").accepted);
+
+    // A failed sign-in ends the session before it.
+    ASSERT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, "wrong-pass-42"));
+    EXPECT_EQ(errorOf([&] { election->status(); }), notSignedIn);
 
     // A kiosk login signs in, but its role is no operator's.
     ASSERT_TRUE(election->signInOperator(kKioskLogin, "kiosk-secret"));

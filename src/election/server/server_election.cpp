@@ -76,10 +76,15 @@ ServerElection::ServerElection(std::string conninfo)
 ServerElection::~ServerElection() = default;
 
 bool ServerElection::signInOperator(std::string_view cp1251Login, std::string_view password) {
-    // libpq takes an empty login for the system user and an empty password for "look in the
-    // password file": neither is what the operator typed.
-    if (cp1251Login.empty() || password.empty())
+    // A new sign-in, right or wrong, ends the session before it.
+    m_operator.reset();
+    // libpq takes an empty login for the system user, an empty password for "look in the
+    // password file", and both up to a NUL only: none of that is what the operator typed.
+    if (cp1251Login.empty() || password.empty() ||
+        cp1251Login.find('\0') != std::string_view::npos ||
+        password.find('\0') != std::string_view::npos) {
         return false;
+    }
     auto session = std::make_unique<ServerConnection>(
         m_conninfo, Credentials{cp1251ToUtf8(cp1251Login), std::string(password)});
     if (!session->signIn())
