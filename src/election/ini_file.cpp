@@ -303,6 +303,20 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     m_dirty = true;
 }
 
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    load();
+    if (m_readError != 0)
+        throw unableToWriteError(m_path);
+    const std::optional<SectionBlock> block = findSection(m_content, callName(section));
+    if (!block)
+        return;
+    const KeyPlace place = findKey(m_content, *block, callName(key));
+    if (!place.line)
+        return;
+    m_content.erase(place.line->begin, place.line->next - place.line->begin);
+    m_dirty = true;
+}
+
 void IniFile::release() {
     releaseTogether({this});
 }

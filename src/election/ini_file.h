@@ -41,6 +41,10 @@ public:
     // "Unable to write to %s" and stores nothing.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the key's line (the first one naming it in its section), as a write does with no
+    // value: a missing file, section or key is left as it is. The section's header stays.
+    void DeleteKey(std::string_view section, std::string_view key);
+
     // Commits every write made so far: temporary file in the same folder, fsync, rename over the
     // file, fsync of the folder, the old file's permission bits kept. A read-only file or folder
     // (no write bit at all, whoever runs the program), a missing folder or any refusal raises
