@@ -32,6 +32,7 @@ public:
 
     // Counts one vote for the slot (1 to 10) of the post, on a ballot that shows the lists of
     // listsVersion. counted holds the page's counts with this vote, as the ballot page has them.
+    // Raises ListsChangedError, counting nothing, when the lists are no longer those.
     virtual void countVote(PostId post, int slot, int64_t listsVersion,
                            const PageTallies& counted) = 0;
     // A ballot page's close: its counts, where they are kept whole.

@@ -17,6 +17,13 @@ private:
     std::string m_message;
 };
 
+// A vote refused because the lists changed (on another kiosk) since the ballot was labelled: the
+// ballot page takes the new lists, so the voter can vote on what is counted.
+class ListsChangedError : public Error {
+public:
+    using Error::Error;
+};
+
 // The messages the program raises. Texts are windows-1251 and paths are the file system's bytes.
 Error invalidIntegerError(std::string_view cp1251Text);  // "'%s' is not a valid integer value"
 Error unableToWriteError(std::string_view path);         // "Unable to write to %s"

@@ -10,11 +10,15 @@
 #include <optional>
 
 #include "election/election_archive.h"
+#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
+#include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/server/server_election.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
+#include "ui/handler_guard.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
@@ -25,6 +29,15 @@ namespace {
 // urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
 // moment waits it out instead of taking the command for a second kiosk.
 constexpr std::chrono::milliseconds kLockPatience{500};
+
+// The election is on the server that urna-operator set, else in the kiosk folder. A settings file
+// that cannot be read raises: such a kiosk must not count in its folder while the others count on
+// the server.
+std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
+    if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
+        return std::make_unique<server::ServerElection>(*conninfo);
+    return std::make_unique<FolderElection>(exePath);
+}
 
 }  // namespace
 
@@ -67,7 +80,10 @@ int runKioskFrom(const std::string& exePath) {
     // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
     removeStaleTemporariesOfKiosk(exePath);
 
-    Kiosk kiosk(exePath);
+    std::unique_ptr<ElectionStore> store;
+    if (!runGuarded([&] { store = openElectionStore(exePath); }))
+        return 1;
+    Kiosk kiosk(exePath, std::move(store));
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,

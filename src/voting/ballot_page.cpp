@@ -99,8 +99,11 @@ void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& list
 }
 
 void BallotPage::takeListsOf(int64_t listsVersion) {
-    if (listsVersion == m_listsVersion)
-        return;
+    if (listsVersion != m_listsVersion)
+        reloadLists();
+}
+
+void BallotPage::reloadLists() {
     m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
     for (const Side side : kSides) {
         for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
@@ -172,7 +175,12 @@ void BallotPage::castVote(Side side) {
         if (count == std::numeric_limits<int32_t>::max())
             throw integerOverflowError();
         ++count;
-        kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
+        try {
+            kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
+        } catch (const ListsChangedError&) {
+            reloadLists();  // the voter votes again, on the lists that are counted
+            throw;
+        }
         m_tallies = counted;
     }
     m_postOpen[sideIndex(side)] = false;

@@ -81,6 +81,7 @@ private:
 
     void buildPost(Side side);
     void labelPost(Side side);
+    void reloadLists();
     void castVote(Side side);
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.

@@ -33,6 +33,9 @@ TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
     test::writeFileBytes(crashLeftover, "half");
     test::KioskProcess first(dir);
     ASSERT_TRUE(first.waitUntilLocked());
+    // The first kiosk cleans right after it takes the lock.
+    for (int i = 0; i < 500 && test::fileExists(crashLeftover); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(test::fileExists(crashLeftover)) << "the first kiosk cleans at its start";
 
     const std::string liveTemporary = dir.path(".urnacount2.ini.tmp-Cd4eFg");

@@ -263,6 +263,8 @@ PGresult* ServerConnection::awaitResult() {
     // Class 57 is the server going down or cancelling from outside: the connection is done.
     if (state.starts_with("57") && state != "57014")
         fail(Failure::Broken, lostMessage(m_label, cause));
+    if (state == kListsChangedState)
+        throw ListsChangedError(refusalMessage(m_label, state, cause));
     fail(Failure::Refused, refusalMessage(m_label, state, cause));
 }
 
