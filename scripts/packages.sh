@@ -3,14 +3,18 @@
 # Sourced by scripts/kiosk and scripts/test.
 
 # What building and running the kiosk needs. fonts-liberation2 gives the sans-serif face that
-# stands in for "MS Sans Serif", fonts-dejavu-core the one of message boxes; the kiosk gives
-# fontconfig (libfontconfig-dev) a configuration of just these.
-URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libfontconfig-dev
-    fonts-liberation2 fonts-dejavu-core)
+# stands in for "MS Sans Serif", and the Cyrillic face that urna-operator embeds in its protocols;
+# fonts-dejavu-core the face of message boxes. The kiosk gives fontconfig (libfontconfig-dev) a
+# configuration of just these. libpq-dev is the client library of the shared election on a
+# PostgreSQL server.
+URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libpq-dev
+    libfontconfig-dev fonts-liberation2 fonts-dejavu-core)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
-# What the test run needs on top of the build.
-URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# What the test run needs on top of the build: the report tests read PDFs with poppler's tools;
+# xvfb, openbox and x11-utils run the placement tests under a real window manager; postgresql
+# gives the server that the shared-election tests start a throwaway cluster of.
+URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils postgresql)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

@@ -55,16 +55,16 @@ PathParts splitPath(const std::string& path) {
 }
 
 // A commit killed between creating its temporary and the rename leaves the temporary behind.
-void removeStaleTemporariesIn(const std::string& folder, std::string_view name) {
+template <typename Visit>
+void forEachStaleTemporaryIn(const std::string& folder, std::string_view name, Visit visit) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
         return;
     const std::string prefix = temporaryPrefix(name);
     while (const dirent* entry = readdir(dir)) {
         const std::string_view entryName(entry->d_name);
-        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix)) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
+        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix))
+            visit(dir, entry->d_name);
     }
     closedir(dir);
 }
@@ -137,12 +137,42 @@ bool fillTemporary(int fd, std::string_view bytes, const struct stat* old) {
 
 void removeStaleTemporaries(const std::string& path) {
     const PathParts parts = splitPath(path);
-    if (!parts.name.empty())
-        removeStaleTemporariesIn(parts.folder, parts.name);
+    if (!parts.name.empty()) {
+        forEachStaleTemporaryIn(parts.folder, parts.name,
+                                [](DIR* dir, const char* name) { unlinkat(dirfd(dir), name, 0); });
+    }
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-    const auto [folderPrefix, folder, name] = splitPath(path);
+std::vector<std::string> staleTemporaries(const std::string& path) {
+    std::vector<std::string> found;
+    const PathParts parts = splitPath(path);
+    if (!parts.name.empty()) {
+        forEachStaleTemporaryIn(parts.folder, parts.name, [&](DIR*, const char* name) {
+            found.push_back(parts.folderPrefix + name);
+        });
+    }
+    return found;
+}
+
+PreparedReplace::PreparedReplace(std::string path, std::string_view bytes, unsigned mode)
+    : m_path(std::move(path)) {
+    m_error = prepare(bytes, mode) ? 0 : errno;
+    if (m_error != 0 && !m_temporary.empty()) {
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+PreparedReplace::~PreparedReplace() {
+    if (!m_temporary.empty()) {
+        ErrnoKeeper keep;
+        unlink(m_temporary.c_str());
+    }
+}
+
+bool PreparedReplace::prepare(std::string_view bytes, unsigned mode) {
+    const auto [folderPrefix, folder, name] = splitPath(m_path);
+    m_folder = folder;
     if (name.empty()) {
         errno = EISDIR;
         return false;
@@ -159,7 +189,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
         return false;
 
     struct stat oldStat {};
-    const bool exists = stat(path.c_str(), &oldStat) == 0;
+    const bool exists = stat(m_path.c_str(), &oldStat) == 0;
     if (!exists && errno != ENOENT)
         return false;
     if (exists) {
@@ -167,33 +197,50 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
             errno = EISDIR;
             return false;
         }
-        if (!mayWrite(path, oldStat))
+        if (!mayWrite(m_path, oldStat))
             return false;
     }
 
-    std::string temporaryPath;
     const int fd =
         createTemporary(folderPrefix + temporaryPrefix(name),
-                        exists ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode), temporaryPath);
-    if (fd < 0)
+                        exists ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode), m_temporary);
+    if (fd < 0) {
+        m_temporary.clear();
         return false;
+    }
     if (!fillTemporary(fd, bytes, exists ? &oldStat : nullptr)) {
         ErrnoKeeper keep;
         close(fd);
-        unlink(temporaryPath.c_str());
         return false;
     }
-    if (close(fd) != 0 || rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        ErrnoKeeper keep;
-        unlink(temporaryPath.c_str());
+    return close(fd) == 0;
+}
+
+bool PreparedReplace::commit() {
+    if (m_error != 0 || m_temporary.empty()) {
+        errno = m_error != 0 ? m_error : EINVAL;
         return false;
     }
+    if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        m_error = errno;
+        return false;
+    }
+    m_temporary.clear();
     // The rename has replaced the file: the write has happened, whatever the folder's sync says
     // now, so it is not reported as refused (the caller would then hold other bytes in memory than
     // the file does). The sync is tried once more; the folder's next sync makes the name durable.
-    if (!syncFolder(folder))
-        syncFolder(folder);
+    if (!syncFolder(m_folder))
+        syncFolder(m_folder);
     return true;
+}
+
+bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+    PreparedReplace replace(path, bytes, mode);
+    if (!replace.ready()) {
+        errno = replace.error();
+        return false;
+    }
+    return replace.commit();
 }
 
 }  // namespace urna

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace urna {
 
@@ -15,8 +16,35 @@ namespace urna {
 // killed commits left are removed at start-up (removeStaleTemporaries), under the kiosk's lock.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 
+// The same replace in two steps, so that several files can be prepared before any is replaced:
+// construction writes and syncs the temporary (with every check of replaceFileAtomically), commit()
+// renames it over the file. Destroyed without a commit, it removes its temporary.
+class PreparedReplace {
+public:
+    PreparedReplace(std::string path, std::string_view bytes, unsigned mode = 0644);
+    ~PreparedReplace();
+    PreparedReplace(const PreparedReplace&) = delete;
+    PreparedReplace& operator=(const PreparedReplace&) = delete;
+
+    const std::string& path() const { return m_path; }
+    bool ready() const { return m_error == 0; }
+    int error() const { return m_error; }  // errno of the refusal
+    // Returns false with errno set when the rename is refused; the file is then unchanged.
+    bool commit();
+
+private:
+    bool prepare(std::string_view bytes, unsigned mode);
+
+    std::string m_path;
+    std::string m_folder;
+    std::string m_temporary;  // empty once renamed or removed
+    int m_error = 0;
+};
+
 // Removes the temporaries of path that commits killed before their rename left beside it; the
 // file itself and every other name stay. Only for a folder that no other process commits into.
 void removeStaleTemporaries(const std::string& path);
+// The paths of those temporaries, for reporting them without removing anything.
+std::vector<std::string> staleTemporaries(const std::string& path);
 
 }  // namespace urna

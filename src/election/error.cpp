@@ -16,6 +16,10 @@ Error cannotCreateFileError(std::string_view path, std::string_view cause) {
     return Error("Cannot create file \"" + std::string(path) + "\". " + std::string(cause));
 }
 
+Error cannotOpenFileError(std::string_view path, std::string_view cause) {
+    return Error("Cannot open file \"" + std::string(path) + "\". " + std::string(cause));
+}
+
 Error componentExistsError(std::string_view name) {
     return Error("A component named " + std::string(name) + " already exists");
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <deque>
 
 #include "election/atomic_file.h"
 #include "election/error.h"
@@ -200,29 +202,39 @@ void IniFile::load() {
     if (m_loaded)
         return;
     m_loaded = true;
-    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the file's place must not hang the kiosk; it is refused below.
+    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        m_unreadable = errno != ENOENT;
+        if (errno != ENOENT)
+            m_readError = errno;
         return;
     }
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fstat(fd, &st) != 0)
+        m_readError = errno;
+    else if (!S_ISREG(st.st_mode))
+        m_readError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     char buffer[65536];
-    while (ok) {
+    while (m_readError == 0) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got == 0)
             break;
         if (got < 0) {
-            ok = errno == EINTR;
+            if (errno != EINTR)
+                m_readError = errno;
             continue;
         }
         m_content.append(buffer, static_cast<size_t>(got));
     }
     close(fd);
-    if (!ok) {
-        m_unreadable = true;
+    if (m_readError != 0)
         m_content.clear();
-    }
+}
+
+void IniFile::openForReading() {
+    load();
+    if (m_readError != 0)
+        throw cannotOpenFileError(m_path, std::strerror(m_readError));
 }
 
 std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) {
@@ -237,6 +249,10 @@ std::optional<std::string> IniFile::find(std::string_view section, std::string_v
         return std::nullopt;
     // The quotes go before the cut, so a quoted value of 2047 characters keeps them all.
     return cutToResultLength(withoutQuotes(place.meaning.value));
+}
+
+std::string IniFile::valueAsRead(std::string_view written) {
+    return cutToResultLength(withoutQuotes(trimBlanks(untilNul(written))));
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -255,7 +271,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         throw unableToWriteError(m_path);
     }
     load();
-    if (m_unreadable)
+    if (m_readError != 0)
         throw unableToWriteError(m_path);
 
     const std::string keyLine = std::string(keyName) + "=" + std::string(value);
@@ -287,12 +303,39 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     m_dirty = true;
 }
 
-void IniFile::release() {
-    if (!m_dirty)
-        return;
-    if (!replaceFileAtomically(m_path, m_content))
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    load();
+    if (m_readError != 0)
         throw unableToWriteError(m_path);
-    m_dirty = false;
+    const std::optional<SectionBlock> block = findSection(m_content, callName(section));
+    if (!block)
+        return;
+    const KeyPlace place = findKey(m_content, *block, callName(key));
+    if (!place.line)
+        return;
+    m_content.erase(place.line->begin, place.line->next - place.line->begin);
+    m_dirty = true;
+}
+
+void IniFile::release() {
+    releaseTogether({this});
+}
+
+void IniFile::releaseTogether(std::initializer_list<IniFile*> files) {
+    std::deque<PreparedReplace> prepared;
+    for (IniFile* file : files) {
+        if (!file->m_dirty)
+            continue;
+        prepared.emplace_back(file->m_path, file->m_content);
+        if (!prepared.back().ready())
+            throw unableToWriteError(file->m_path);
+    }
+    for (PreparedReplace& replace : prepared) {
+        if (!replace.commit())
+            throw unableToWriteError(replace.path());
+    }
+    for (IniFile* file : files)
+        file->m_dirty = false;
 }
 
 }  // namespace urna

@@ -4,6 +4,7 @@
 // it is released. A read after a write of the same object sees the write.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,17 @@ public:
 
     const std::string& path() const { return m_path; }
 
+    // Reads the file now. A file that is there but cannot be read (no permission, a folder in its
+    // place, a read error) raises "Cannot open file "%s". %s" with the full path and the cause; a
+    // missing file is no error. Without this call such a file reads as missing.
+    void openForReading();
+
     // The value of key in section, or def when the file, section or key is missing; cut to 2047
     // characters. Section and key names compare without regard to letter case.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
+    // What a read returns for a value that was written as written: blanks at its ends dropped, one
+    // pair of matching quotes taken off, cut to 2047 characters.
+    static std::string valueAsRead(std::string_view written);
     // As ReadString, but says when the key is missing instead of returning a default.
     std::optional<std::string> find(std::string_view section, std::string_view key);
 
@@ -32,18 +41,26 @@ public:
     // "Unable to write to %s" and stores nothing.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes the key's line (the first one naming it in its section), as a write does with no
+    // value: a missing file, section or key is left as it is. The section's header stays.
+    void DeleteKey(std::string_view section, std::string_view key);
+
     // Commits every write made so far: temporary file in the same folder, fsync, rename over the
     // file, fsync of the folder, the old file's permission bits kept. A read-only file or folder
     // (no write bit at all, whoever runs the program), a missing folder or any refusal raises
     // "Unable to write to %s" with the full path, and the file is left as it was.
     void release();
+    // Commits the writes of several files: every new content is written and synced beside its file
+    // before the first rename, so a refusal of any of them (a read-only file or folder, a full
+    // disk) changes none of the files.
+    static void releaseTogether(std::initializer_list<IniFile*> files);
 
 private:
     void load();
 
     std::string m_path;
     bool m_loaded = false;
-    bool m_unreadable = false;  // present but not readable: reads give defaults, writes are refused
+    int m_readError = 0;  // present but not readable: reads give defaults, writes are refused
     bool m_dirty = false;
     std::string m_content;  // the file's bytes, with the writes made so far
 };

@@ -3,6 +3,7 @@
 // behind. urna-operator takes the same lock before it moves or writes election files.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,10 @@ namespace urna {
 
 class KioskLock {
 public:
-    // Tries once, without waiting, to take the lock of the kiosk folder of exePath.
-    explicit KioskLock(std::string_view exePath);
+    // Takes the lock of the kiosk folder of exePath: tries at once and, while another process holds
+    // it, again for up to patience.
+    explicit KioskLock(std::string_view exePath,
+                       std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     ~KioskLock();
     KioskLock(const KioskLock&) = delete;
     KioskLock& operator=(const KioskLock&) = delete;

@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kSection = "Operator";
 constexpr std::string_view kLoginKey = "Login";
 constexpr std::string_view kPasswordKey = "Password";
+constexpr std::string_view kServerSection = "Server";
+constexpr std::string_view kConninfoKey = "ConnInfo";
 // Reads return at most 2047 characters; the login is stored with a quote on either side.
 constexpr size_t kMaxLoginLength = 2045;
 
@@ -47,6 +49,22 @@ bool prepareOwnerOnlyFile(const std::string& path) {
         throw unableToWriteError(path);
     }
     return false;
+}
+
+// Makes the writes on the settings file and commits them, the file the owner's only.
+template <typename Writes>
+void writeOwnerOnlySettings(const std::string& settingsPath, Writes&& writes) {
+    const bool created = prepareOwnerOnlyFile(settingsPath);
+    try {
+        IniFile settings(settingsPath);
+        writes(settings);
+        settings.release();
+    } catch (...) {
+        // A failed store leaves no file behind that was not there before.
+        if (created)
+            unlink(settingsPath.c_str());
+        throw;
+    }
 }
 
 }  // namespace
@@ -81,18 +99,35 @@ void storeOperatorSettings(const std::string& settingsPath, std::string_view log
         throw Error("Not enough memory to hash the operator password");
     }
 
-    const bool created = prepareOwnerOnlyFile(settingsPath);
-    try {
-        IniFile settings(settingsPath);
+    writeOwnerOnlySettings(settingsPath, [&](IniFile& settings) {
         settings.WriteString(kSection, kLoginKey, quoted(login));
         settings.WriteString(kSection, kPasswordKey, hash);
-        settings.release();
-    } catch (...) {
-        // A failed store leaves no file behind that was not there before.
-        if (created)
-            unlink(settingsPath.c_str());
-        throw;
-    }
+    });
+}
+
+std::optional<std::string> readServerConninfo(std::string_view exePath) {
+    IniFile settings(operatorSettingsPath(exePath));
+    // A kiosk that cannot tell whether it has a server must not count on its own.
+    settings.openForReading();
+    std::optional<std::string> conninfo = settings.find(kServerSection, kConninfoKey);
+    if (conninfo && conninfo->empty())
+        return std::nullopt;
+    return conninfo;
+}
+
+void storeServerConninfo(const std::string& settingsPath, std::string_view conninfo) {
+    writeOwnerOnlySettings(settingsPath, [&](IniFile& settings) {
+        settings.WriteString(kServerSection, kConninfoKey, quoted(conninfo));
+    });
+}
+
+bool removeServerConninfo(const std::string& settingsPath) {
+    IniFile settings(settingsPath);
+    if (!settings.find(kServerSection, kConninfoKey))
+        return false;
+    settings.DeleteKey(kServerSection, kConninfoKey);
+    settings.release();
+    return true;
 }
 
 }  // namespace urna

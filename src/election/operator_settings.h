@@ -2,6 +2,7 @@
 // settings file beside the executable (section [Operator], keys Login and Password).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ bool operatorSignInMatches(std::string_view exePath, std::string_view login,
 // Raises urna::Error with a clear message on failure.
 void storeOperatorSettings(const std::string& settingsPath, std::string_view login,
                            std::string_view password);
+
+// The shared election's server, a libpq connection string, in the same settings file (section
+// [Server], key ConnInfo). Nothing: no server is set, the kiosk folder holds the election. A
+// settings file that is there but cannot be read raises "Cannot open file "%s". %s".
+std::optional<std::string> readServerConninfo(std::string_view exePath);
+// Stores the connection string as given (the caller has checked that it holds no password),
+// keeping the file the owner's only as storeOperatorSettings does.
+void storeServerConninfo(const std::string& settingsPath, std::string_view conninfo);
+// Removes the setting; true when there was one.
+bool removeServerConninfo(const std::string& settingsPath);
 
 }  // namespace urna

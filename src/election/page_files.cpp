@@ -10,6 +10,7 @@ namespace urna {
 
 void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names) {
     IniFile file(candidateFilePath(exePath, page));
+    file.openForReading();
     for (const Side side : kSides) {
         const PostInfo& post = postInfo(postAt(page, side));
         CandidateList& list = names[sideIndex(side)];
@@ -22,6 +23,7 @@ void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandida
 
 PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page) {
     IniFile file(tallyFilePath(exePath, page));
+    file.openForReading();
     PageTallyReads reads;
     for (const Side side : kSides) {
         const PostInfo& post = postInfo(postAt(page, side));
@@ -53,8 +55,9 @@ void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts) 
     }
 }
 
-void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts) {
-    IniFile file(tallyFilePath(exePath, page));
+namespace {
+
+void putTallies(IniFile& file, ElectionPage page, const PageTallies& counts) {
     for (const Side side : kSides) {
         const PostInfo& post = postInfo(postAt(page, side));
         for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -62,22 +65,58 @@ void writePageTallies(std::string_view exePath, ElectionPage page, const PageTal
                              IntToStr(counts[sideIndex(side)][slot - 1]));
         }
     }
+}
+
+void putCandidates(IniFile& file, ElectionPage page,
+                   const std::array<const CandidateList*, 2>& lists) {
+    for (const Side side : kSides) {
+        const CandidateList* list = lists[sideIndex(side)];
+        if (list == nullptr)
+            continue;
+        const PostInfo& post = postInfo(postAt(page, side));
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            file.WriteString(post.candidateSectionWritten, slotKey(slot), (*list)[slot - 1]);
+    }
+}
+
+}  // namespace
+
+void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts) {
+    IniFile file(tallyFilePath(exePath, page));
+    putTallies(file, page, counts);
     file.release();
 }
 
 void writePageCandidates(std::string_view exePath, ElectionPage page,
                          const std::array<const CandidateList*, 2>& lists) {
     IniFile file(candidateFilePath(exePath, page));
+    putCandidates(file, page, lists);
+    file.release();
+}
+
+void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
+                               const std::array<const CandidateList*, 2>& lists,
+                               const PageTallies& counts) {
+    IniFile tallies(tallyFilePath(exePath, page));
+    putTallies(tallies, page, counts);
+    IniFile candidates(candidateFilePath(exePath, page));
+    putCandidates(candidates, page, lists);
+    IniFile::releaseTogether({&tallies, &candidates});
+}
+
+void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
+                                       const std::array<const CandidateList*, 2>& lists) {
+    IniFile tallies(tallyFilePath(exePath, page));
     for (const Side side : kSides) {
-        const CandidateList* list = lists[sideIndex(side)];
-        if (list == nullptr)
+        if (lists[sideIndex(side)] == nullptr)
             continue;
         const PostInfo& post = postInfo(postAt(page, side));
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            file.WriteString(post.candidateSectionWritten, slotKey(slot), (*list)[slot - 1]);
-        }
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            tallies.WriteString(post.tallySection, slotKey(slot), IntToStr(0));
     }
-    file.release();
+    IniFile candidates(candidateFilePath(exePath, page));
+    putCandidates(candidates, page, lists);
+    IniFile::releaseTogether({&tallies, &candidates});
 }
 
 void removeStaleTemporariesOfKiosk(std::string_view exePath) {

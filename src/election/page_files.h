@@ -12,11 +12,13 @@
 namespace urna {
 
 // Reads the page's candidate names in the ballot and results pages' sections. Each slot's current
-// name is the default of its read, so a missing file, section or key keeps that name.
+// name is the default of its read, so a missing file, section or key keeps that name. A file that
+// is there but cannot be read raises "Cannot open file "%s". %s" before any name changes.
 void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names);
 
 // What the tally file holds for one slot. A missing file, section or key counts as zero votes;
-// a present text that is not an integer is reported by the reader.
+// a present text that is not an integer is reported by the reader. A file that is there but cannot
+// be read raises "Cannot open file "%s". %s": it is not a file without votes.
 struct TallyRead {
     enum class Kind { Missing, Number, Invalid };
     Kind kind = Kind::Missing;
@@ -39,6 +41,18 @@ void writePageTallies(std::string_view exePath, ElectionPage page, const PageTal
 // it), in the setup page's own sections, left post first, in one commit.
 void writePageCandidates(std::string_view exePath, ElectionPage page,
                          const std::array<const CandidateList*, 2>& lists);
+
+// Stores new lists together with the page's counts, as one change: both files are prepared before
+// either is replaced, so a refusal leaves both as they were. The counts go first, so that the new
+// names never meet the counts of the old ones.
+void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
+                               const std::array<const CandidateList*, 2>& lists,
+                               const PageTallies& counts);
+
+// The same where the page's counts are not at hand (the lists come from outside the kiosk): the
+// new lists' posts are zeroed in the tally file and every other key stays as the file has it.
+void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
+                                       const std::array<const CandidateList*, 2>& lists);
 
 // Removes what commits killed by a crash or power cut left behind: the temporaries beside the six
 // page files and the operator settings. Start-up calls it, so that no temporary outlives a crash

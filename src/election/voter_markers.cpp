@@ -297,13 +297,25 @@ void prepareVoterLookups(std::string_view exePath) {
     indexFolderInBackground(votersFolder(exePath), removeIfLeftover);
 }
 
-void removeStaleMarkerTemporaries(std::string_view exePath) {
-    DIR* dir = ::opendir(votersFolder(exePath).c_str());
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath) {
+    std::vector<std::string> found;
+    const std::string folder = votersFolder(exePath);
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(dir))
-        removeIfLeftover(::dirfd(dir), entry->d_name);
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isMarkerTemporary(entry->d_name))
+            found.push_back(folder + entry->d_name);
+    }
     ::closedir(dir);
+    return found;
+}
+
+void removeStaleMarkerTemporaries(std::string_view exePath) {
+    for (const std::string& path : staleMarkerTemporaries(exePath)) {
+        const std::lock_guard lock(g_namedTemporaries);
+        ::unlink(path.c_str());
+    }
 }
 
 }  // namespace urna

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace urna {
 
@@ -37,5 +38,7 @@ void prepareVoterLookups(std::string_view exePath);
 
 // The same removal at once, reading the voters folder here (where no kiosk runs).
 void removeStaleMarkerTemporaries(std::string_view exePath);
+// The paths of those temporaries, for reporting them without removing anything.
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath);
 
 }  // namespace urna

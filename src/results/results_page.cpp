@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "election/conversions.h"
-#include "election/page_files.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/look.h"
 #include "ui/text.h"
@@ -30,6 +30,7 @@ int rowTop(int slot) {
 ResultsPage::ResultsPage(const ResultsPageDesign& design) : Form(design.form), m_design(design) {
     m_backPanel = makePanel(*this, this, design.backPanel,
                             QRect(QPoint(0, 0), design.form.clientSize), design.backPanelBevel);
+    setBackgroundPanel(m_backPanel);
     for (const Side side : kSides)
         buildPost(side);
     m_button = makeButton(*this, m_backPanel, design.button, design.buttonRect,
@@ -60,10 +61,10 @@ void ResultsPage::buildPost(Side side) {
 // Reads the names, then the counts; a stored count that is not a number ends the activation
 // there, and the labels keep what they showed before.
 void ResultsPage::FormActivate() {
-    readPageCandidates(kiosk().exePath(), page(), m_candidates);
-    applyTalliesUntilInvalid(readPageTallies(kiosk().exePath(), page()), m_tallies);
+    kiosk().store().readCandidates(page(), m_candidates);
+    applyTalliesUntilInvalid(kiosk().store().readTallies(page()), m_tallies);
     showCopy();
-    hideEmptySlots();
+    showFilledSlotsOnly();
 }
 
 void ResultsPage::showCopy() {
@@ -76,15 +77,15 @@ void ResultsPage::showCopy() {
     }
 }
 
-// Nothing shows a hidden slot again: it stays empty space until the program is started anew.
-void ResultsPage::hideEmptySlots() {
+// A row shows exactly while its slot holds a candidate: a list stored during the run may fill a
+// slot that an earlier activation hid.
+void ResultsPage::showFilledSlotsOnly() {
     for (const Side side : kSides) {
         const int s = sideIndex(side);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            if (m_candidates[s][slot - 1] != kEmptySlot)
-                continue;
-            m_nameLabels[s][slot - 1]->hide();
-            m_countLabels[s][slot - 1]->hide();
+            const bool empty = m_candidates[s][slot - 1] == kEmptySlot;
+            m_nameLabels[s][slot - 1]->setHidden(empty);
+            m_countLabels[s][slot - 1]->setHidden(empty);
         }
     }
 }

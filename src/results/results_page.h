@@ -43,7 +43,7 @@ private:
 
     void buildPost(Side side);
     void showCopy();
-    void hideEmptySlots();
+    void showFilledSlotsOnly();
 
     ResultsPageDesign m_design;
     QWidget* m_backPanel = nullptr;

@@ -1,6 +1,7 @@
 #include "setup/options3.h"
 
 #include "shell/kiosk.h"
+#include "shell/main.h"
 
 namespace urna {
 namespace {
@@ -52,6 +53,7 @@ void TOptionsForm3::OpShutDownBtnClick() {
         if (!kiosk().setupPage(page).Close())
             return;
     }
+    kiosk().Index->endOperatorSession();
 }
 
 }  // namespace urna

@@ -12,7 +12,8 @@ public:
     TOptionsForm3();
 
     // "Завершить": closes setup pages 1, 2 and 3 in this order, so that each stores its lists;
-    // the first close that fails stops the rest. No window is shown.
+    // the first close that fails stops the rest. No window is shown. Once all three are closed the
+    // operator's sign-in ends.
     void OpShutDownBtnClick();
 
 protected:

@@ -2,14 +2,14 @@
 
 #include <QPalette>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <vector>
 
-#include "election/page_files.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/text.h"
+#include "voting/ballot_page.h"
 
 namespace urna {
 
@@ -21,6 +21,7 @@ SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_desig
     }
     m_backPanel =
         makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    setBackgroundPanel(m_backPanel);
     for (const Side side : kSides) {
         m_editors[sideIndex(side)] = std::make_unique<CandidateEditor>(
             *this, postAt(design.page, side), design.editors[sideIndex(side)],
@@ -35,14 +36,16 @@ SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_desig
 
 SetupPage::~SetupPage() = default;
 
+// New lists go to the files together with the ballot page's counts (the posts created here zeroed
+// by the tally reset), and the ballot page takes them at once: what is stored is what is voted on.
 void SetupPage::FormClose() {
-    writePageCandidates(kiosk().exePath(), page(),
-                        {m_editors[0]->filledList(), m_editors[1]->filledList()});
-}
-
-void SetupPage::resizeEvent(QResizeEvent* event) {
-    m_backPanel->setGeometry(rect());
-    Form::resizeEvent(event);
+    const std::array<const CandidateList*, 2> lists{m_editors[0]->filledList(),
+                                                    m_editors[1]->filledList()};
+    if (lists[0] == nullptr && lists[1] == nullptr)
+        return;
+    BallotPage& ballot = kiosk().ballotPage(page());
+    const int64_t version = kiosk().store().storeLists(page(), lists, ballot.talliesToStore());
+    ballot.takeStoredLists(lists, version);
 }
 
 void SetupPage::relinkTabOrder() {

@@ -45,11 +45,9 @@ public:
 
 protected:
     // Stores the page's candidate file: the ten names of each post filled by a create step in this
-    // run; a post not filled keeps what the file holds.
+    // run (a post not filled keeps what the file holds), with the page's counts.
     void FormClose() override;
     virtual void bottomButtonClicked() = 0;
-
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Editor fields take their panel's place in the tab order, in the order of their creation.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "election/election_store.h"
+#include "election/folder_election.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -35,7 +37,9 @@ Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
 
 }  // namespace
 
-Kiosk::Kiosk(std::string exePath) : m_exePath(std::move(exePath)) {
+Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
+    : m_exePath(std::move(exePath)),
+      m_store(store ? std::move(store) : std::make_unique<FolderElection>(m_exePath)) {
     g_kiosk = this;
     createWindow(Index, m_windows[0]);
     createWindow(OptionsForm1, m_windows[1]);

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "election/catalogue.h"
+#include "election/election_store.h"
 
 namespace urna {
 
@@ -26,14 +28,16 @@ class ResultsPage;
 
 class Kiosk {
 public:
-    // Creates the windows hidden, running their creation handlers in creation order. The data files
-    // lie beside exePath.
-    explicit Kiosk(std::string exePath);
+    // Creates the windows hidden, running their creation handlers in creation order. The election
+    // is kept in the folder of exePath, or in store when one is given.
+    explicit Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store = nullptr);
     ~Kiosk();
     Kiosk(const Kiosk&) = delete;
     Kiosk& operator=(const Kiosk&) = delete;
 
     const std::string& exePath() const { return m_exePath; }
+    // Where the pages read and store the election.
+    ElectionStore& store() const { return *m_store; }
 
     TIndex* Index = nullptr;
     TOptionsForm1* OptionsForm1 = nullptr;
@@ -62,6 +66,7 @@ public:
 
 private:
     std::string m_exePath;
+    std::unique_ptr<ElectionStore> m_store;
     std::array<Form*, 10> m_windows{};
     bool m_ended = false;
 };

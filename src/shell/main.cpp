@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-#include "election/operator_settings.h"
+#include "election/election_store.h"
 #include "results/results_page.h"
 #include "setup/setup_page.h"
 #include "shell/kiosk.h"
@@ -42,6 +42,7 @@ QImage menuPicture(const char* name) {
 TIndex::TIndex() : Form(kDesign) {
     const QFont panelFont = sansSerif(13, true);
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
+    setBackgroundPanel(panel);
     panel->setFont(panelFont);
 
     makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
@@ -78,12 +79,25 @@ TIndex::TIndex() : Form(kDesign) {
     m_logEdit->setFocus();
 }
 
+// Voting starts: the operator's sign-in ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
+    endOperatorSession();
     kiosk().ballotPage(ElectionPage::Page1).Show();
+}
+
+void TIndex::endOperatorSession() {
+    kiosk().store().endOperatorSession();
+    m_optionsPic->setEnabled(false);
+    m_logEdit->clear();
+    m_passEdit->clear();
 }
 
 void TIndex::InOptionsPicClick() {
     Form& setup = kiosk().setupPage(ElectionPage::Page1);
+    // A window manager frames a window some time after it is shown, and takes a move made before
+    // that for the place of its inside, not of its frame: a hidden page is put in place first.
+    if (!setup.isVisible())
+        setup.move(200, 100);
     setup.Show();
     setup.setTop(100);
     setup.setLeft(200);
@@ -96,8 +110,8 @@ void TIndex::InResultPicClick() {
 void TIndex::InEnterBtnClick() {
     const std::string login = fromQt(m_logEdit->text());
     QByteArray password = m_passEdit->text().toUtf8();
-    const bool opened = operatorSignInMatches(
-        kiosk().exePath(), login, std::string_view(password.constData(), password.size()));
+    const bool opened = kiosk().store().signInOperator(
+        login, std::string_view(password.constData(), password.size()));
     password.fill('\0');
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     m_passEdit->clear();

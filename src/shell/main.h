@@ -20,6 +20,8 @@ public:
     void InOptionsPicClick();
     void InResultPicClick();
     void InEnterBtnClick();
+    // Ends the operator's sign-in: the settings image is disabled and both sign-in fields emptied.
+    void endOperatorSession();
 
 protected:
     void closeRequested() override;

@@ -1,24 +1,48 @@
 #include "shell/startup.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "election/election_archive.h"
+#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
+#include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/server/server_election.h"
 #include "election/voter_markers.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
+#include "ui/handler_guard.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
 
 namespace urna {
+namespace {
+
+// urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
+// moment waits it out instead of taking the command for a second kiosk.
+constexpr std::chrono::milliseconds kLockPatience{500};
+
+// The election is on the server that urna-operator set, else in the kiosk folder. A settings file
+// that cannot be read raises: such a kiosk must not count in its folder while the others count on
+// the server.
+std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
+    if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
+        return std::make_unique<server::ServerElection>(*conninfo);
+    return std::make_unique<FolderElection>(exePath);
+}
+
+}  // namespace
 
 int runKiosk(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -30,7 +54,7 @@ int runKiosk(int argc, char** argv) {
 int runKioskFrom(const std::string& exePath) {
     setApplicationTitle(utf8(ChangeFileExt(ExtractFileName(exePath), "")));
     // Two kiosks on one folder would each count from their own memory and overwrite each other.
-    const KioskLock lock(exePath);
+    const KioskLock lock(exePath, kLockPatience);
     if (lock.heldElsewhere()) {
         std::fprintf(stderr, "urna: a kiosk is already running from %s\n", lock.folder().c_str());
         showPlainBox(utf8(kAlreadyRunningText));
@@ -40,10 +64,30 @@ int runKioskFrom(const std::string& exePath) {
         std::fprintf(stderr, "urna: warning: cannot lock the kiosk folder %s: %s\n",
                      lock.folder().c_str(), std::strerror(lock.error()));
     }
+    if (access(operatorSettingsPath(exePath).c_str(), F_OK) != 0) {
+        std::fprintf(stderr,
+                     "urna: no operator sign-in is set, so the settings stay closed: run "
+                     "%surna-operator to set it\n",
+                     lock.folder().c_str());
+    }
+    // Half of the last election moved to the archive: voters whose markers are still in place would
+    // be turned away, those whose markers moved could vote again.
+    if (const std::optional<std::string> archive = unfinishedArchiveMove(exePath)) {
+        std::fprintf(stderr,
+                     "urna: the move of the last election to %s was cut short: run "
+                     "%surna-operator new-election again\n",
+                     archive->c_str(), lock.folder().c_str());
+        showPlainBox(utf8(kUnfinishedMoveText));
+        return 1;
+    }
     // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
     removeStaleTemporariesOfKiosk(exePath);
 
-    Kiosk kiosk(exePath);
+    std::unique_ptr<ElectionStore> store;
+    if (!runGuarded([&] { store = openElectionStore(exePath); }))
+        return 1;
+    const bool votersInFolder = dynamic_cast<FolderElection*>(store.get()) != nullptr;
+    Kiosk kiosk(exePath, std::move(store));
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
@@ -52,7 +96,8 @@ int runKioskFrom(const std::string& exePath) {
                              manager.cancel();
                      });
     kiosk.run();
-    prepareAfterFirstIdle(*kiosk.windows()[0], exePath);
+    if (votersInFolder)
+        prepareAfterFirstIdle(*kiosk.windows()[0], exePath);
     return QApplication::exec();
 }
 

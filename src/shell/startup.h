@@ -23,5 +23,9 @@ void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath);
 
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";
+// The text of the box that turns away a kiosk whose last election is half in the archive.
+inline constexpr const char* kUnfinishedMoveText =
+    "Перенос прошлых выборов в архив не закончен. Запустите «urna-operator new-election» ещё "
+    "раз, затем снова программу.";
 
 }  // namespace urna

@@ -1,9 +1,11 @@
 #include "shell/termination.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 
 #include "shell/kiosk.h"
 
@@ -14,9 +16,13 @@ constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
 // A signal handler may only write to a descriptor; the event loop reads the other end.
 int g_signalPipe[2] = {-1, -1};
 
+// The interrupted code may be about to read errno. The write end does not block: when the event
+// loop has not read yet, one byte waiting is enough.
 void onTerminationSignal(int) {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ void onTerminationSignal(int) {
 TerminationSignals::TerminationSignals(Kiosk& kiosk) : m_kiosk(kiosk) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
+    fcntl(g_signalPipe[1], F_SETFL, fcntl(g_signalPipe[1], F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onSignal);
     struct sigaction action {};

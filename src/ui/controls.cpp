@@ -14,18 +14,29 @@
 namespace urna {
 namespace {
 
-// Takes every line break out of what is typed or pasted.
+bool isLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Keeps what is typed or pasted on one line: every line break (CR LF counts as one) becomes one
+// blank, so that "Сергеев" and "Сергей" on two lines read "Сергеев Сергей"; a NUL goes.
 class SingleLineValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
         for (qsizetype i = input.size() - 1; i >= 0; --i) {
             const QChar c = input[i];
-            if (c == u'\n' || c == u'\r' || c == QChar(0) || c == QChar::LineSeparator ||
-                c == QChar::ParagraphSeparator) {
+            if (c == QChar(0)) {
                 input.remove(i, 1);
                 if (pos > i)
                     --pos;
+            } else if (isLineBreak(c)) {
+                const bool crLf = c == u'\n' && i > 0 && input[i - 1] == u'\r';
+                const qsizetype first = crLf ? i - 1 : i;
+                input.replace(first, i - first + 1, u' ');
+                if (pos > first)
+                    pos -= i - first;
+                i = first;
             }
         }
         return Acceptable;

@@ -34,7 +34,7 @@ public:
 Label* makeLabel(Form& owner, QWidget* parent, const char* name, const QRect& designed,
                  const QString& caption, const QFont& font, const QColor& textColour);
 
-// A single-line text field that never holds a line break: a pasted one is not taken in. Its text
+// A single-line text field that never holds a line break: a pasted one becomes a blank. Its text
 // is selected whenever it takes the focus other than by a click, so that typing replaces a prompt.
 class LineEdit : public QLineEdit {
     Q_OBJECT

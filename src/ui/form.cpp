@@ -78,6 +78,17 @@ Form* Form::activeForm() {
     return g_activeForm;
 }
 
+void Form::setBackgroundPanel(QWidget* panel) {
+    m_backgroundPanel = panel;
+    panel->setGeometry(rect());
+}
+
+void Form::resizeEvent(QResizeEvent* event) {
+    if (m_backgroundPanel != nullptr)
+        m_backgroundPanel->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
 void Form::closeEvent(QCloseEvent* event) {
     // The window is never destroyed and hides only through Close().
     event->ignore();

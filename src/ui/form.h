@@ -46,6 +46,9 @@ public:
     // The window the user works in now, among the program's windows (message boxes aside).
     static Form* activeForm();
 
+    // The window's black background panel, which fills its client area at every size.
+    void setBackgroundPanel(QWidget* panel);
+
 protected:
     virtual void FormCreate() {}
     virtual void FormActivate() {}
@@ -54,6 +57,7 @@ protected:
     virtual void closeRequested() { Close(); }
 
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -62,6 +66,7 @@ private:
     void pressEnter();
 
     std::vector<QWidget*> m_components;
+    QWidget* m_backgroundPanel = nullptr;
 };
 
 }  // namespace urna

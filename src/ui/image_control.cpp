@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "ui/handler_guard.h"
 
@@ -21,24 +22,34 @@ ImageControl* imageAt(QWidget* parent, const QPoint& point) {
 }
 
 // Watches the panel and its images: a click anywhere on them goes to the uppermost enabled image
-// under the pointer, also when the image that was hit is disabled.
+// under the pointer, also when the image that was hit is disabled. A click is a press and a
+// release on the same image: a press dragged off onto another image clicks neither.
 class PanelClickRouter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonRelease)
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        if (!press && event->type() != QEvent::MouseButtonRelease)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* hit = static_cast<QWidget*>(watched);
         auto* panel = static_cast<QWidget*>(parent());
         const QPoint point = hit == panel ? mouse->position().toPoint()
                                           : hit->mapToParent(mouse->position().toPoint());
-        ImageControl* image = imageAt(panel, point);
-        if (mouse->button() != Qt::LeftButton || image == nullptr)
-            return hit != panel;
-        image->click();
-        return true;
+        ImageControl* image = mouse->button() == Qt::LeftButton ? imageAt(panel, point) : nullptr;
+        if (press) {
+            m_pressed = image;
+        } else {
+            const bool clicked = image != nullptr && image == m_pressed;
+            m_pressed = nullptr;
+            if (clicked)
+                image->click();
+        }
+        return hit != panel || image != nullptr;
     }
+
+private:
+    QPointer<ImageControl> m_pressed;
 };
 
 constexpr const char* kRouterName = "ImageClickRouter";

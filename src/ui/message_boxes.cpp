@@ -21,6 +21,8 @@ void showBox(BoxKind kind, const QString& text) {
     }
     QMessageBox box(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     record.caption, record.text, QMessageBox::Ok);
+    // A voter's name or a path is text, never markup: no picture loads and no layout grows.
+    box.setTextFormat(Qt::PlainText);
     box.setObjectName(kind == BoxKind::Error ? "ErrorBox" : "MessageBox");
     box.exec();
 }

@@ -1,5 +1,6 @@
 // The program's two message boxes: the standard error box and the plain message box. Both are
-// modal, have the application title as caption and one OK button. Tests watch them through a seam.
+// modal, have the application title as caption and one OK button, and show their text as plain
+// text. Tests watch them through a seam.
 #pragma once
 
 #include <QString>

@@ -3,8 +3,9 @@
 #include <limits>
 #include <optional>
 
+#include "election/election_store.h"
 #include "election/error.h"
-#include "election/page_files.h"
+#include "election/ini_file.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -22,6 +23,7 @@ constexpr QRect kVoteButtonRect{0, 192, 115, 25};
 BallotPage::BallotPage(const BallotPageDesign& design) : Form(design.form), m_design(design) {
     m_backPanel =
         makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
+    setBackgroundPanel(m_backPanel);
 }
 
 void BallotPage::buildBallot() {
@@ -56,67 +58,132 @@ void BallotPage::buildPost(Side side) {
 
 void BallotPage::resetTallies(Side side) {
     m_tallies[sideIndex(side)].fill(0);
+    if (!m_talliesLoaded)
+        m_resetWhileNotLoaded[sideIndex(side)] = true;
 }
 
-void BallotPage::revealBallot() {
-    for (const PostControls& post : m_posts)
-        post.panel->show();
+void BallotPage::openPosts() {
+    m_postOpen.fill(true);
+}
+
+void BallotPage::closePosts() {
+    m_postOpen.fill(false);
+}
+
+void BallotPage::revealOpenPosts() {
+    for (const Side side : kSides) {
+        if (postOpen(side))
+            postPanel(side)->show();
+    }
     m_forwardButton->show();
 }
 
-// Loads the ballot copy. A tally that is stored but is not a number is reported once, after the
-// whole page has been loaded, and counts from 0; the other slots keep their stored counts.
+const PageTallies& BallotPage::talliesToStore() {
+    ensureTalliesLoaded();
+    return m_tallies;
+}
+
+void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists,
+                                 int64_t listsVersion) {
+    m_listsVersion = listsVersion;
+    for (const Side side : kSides) {
+        const CandidateList* list = lists[sideIndex(side)];
+        if (list == nullptr)
+            continue;
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            m_candidates[sideIndex(side)][slot - 1] = IniFile::valueAsRead((*list)[slot - 1]);
+        for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
+            clearSelection(*radio);
+        labelPost(side);
+    }
+}
+
+void BallotPage::takeListsOf(int64_t listsVersion) {
+    if (listsVersion != m_listsVersion)
+        reloadLists();
+}
+
+void BallotPage::reloadLists() {
+    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
+    for (const Side side : kSides) {
+        for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
+            clearSelection(*radio);
+        labelPost(side);
+    }
+}
+
+void BallotPage::labelPost(Side side) {
+    const int s = sideIndex(side);
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        QRadioButton* radio = m_posts[s].radios[slot - 1];
+        radio->setText(toQt(m_candidates[s][slot - 1]));
+        radio->setHidden(m_candidates[s][slot - 1] == kEmptySlot);
+    }
+}
+
+// Loads the ballot copy. The buttons are labelled before the tallies are read, so that a tally
+// file that cannot be read yet leaves a page that can take votes once it can.
 void BallotPage::FormCreate() {
-    readPageCandidates(kiosk().exePath(), page(), m_candidates);
-    const PageTallyReads reads = readPageTallies(kiosk().exePath(), page());
+    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
+    for (const Side side : kSides)
+        labelPost(side);
+    loadTallies();
+}
+
+void BallotPage::loadTallies() {
+    const PageTallyReads reads = kiosk().store().readTallies(page());
     std::optional<std::string> firstInvalid;
     for (const Side side : kSides) {
+        const int s = sideIndex(side);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            const TallyRead& read = reads[sideIndex(side)][slot - 1];
-            m_tallies[sideIndex(side)][slot - 1] = read.value;
+            const TallyRead& read = reads[s][slot - 1];
+            m_tallies[s][slot - 1] = m_resetWhileNotLoaded[s] ? 0 : read.value;
             if (read.kind == TallyRead::Kind::Invalid && !firstInvalid)
                 firstInvalid = read.text;
         }
     }
-    for (const Side side : kSides) {
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            m_posts[sideIndex(side)].radios[slot - 1]->setText(
-                toQt(m_candidates[sideIndex(side)][slot - 1]));
-        }
-    }
-    for (const Side side : kSides) {
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            if (m_candidates[sideIndex(side)][slot - 1] == kEmptySlot)
-                m_posts[sideIndex(side)].radios[slot - 1]->hide();
-        }
-    }
+    m_talliesLoaded = true;
+    m_resetWhileNotLoaded.fill(false);
     if (firstInvalid)
         throw invalidIntegerError(*firstInvalid);
 }
 
+// Until the tallies are loaded nothing of them may be stored: the file may hold votes.
+void BallotPage::ensureTalliesLoaded() {
+    if (!m_talliesLoaded)
+        loadTallies();
+}
+
 void BallotPage::FormClose() {
-    writePageTallies(kiosk().exePath(), page(), m_tallies);
+    kiosk().store().storeTallies(page(), talliesToStore());
 }
 
 // One press counts at most one vote (the group allows one selection) and stores the page's
-// tallies at once, so that a counted vote survives a crash; a failed store counts nothing.
+// tallies at once, so that a counted vote survives a crash; a failed store counts nothing. The
+// press closes the post until the next check-in, whether or not a candidate was selected.
 void BallotPage::castVote(Side side) {
     PostControls& post = m_posts[sideIndex(side)];
-    PageTallies counted = m_tallies;
-    bool voted = false;
+    int votedSlot = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (!post.radios[slot - 1]->isChecked())
-            continue;
-        int32_t& count = counted[sideIndex(side)][slot - 1];
+        if (post.radios[slot - 1]->isChecked())
+            votedSlot = slot;
+    }
+    if (votedSlot > 0) {
+        ensureTalliesLoaded();
+        PageTallies counted = m_tallies;
+        int32_t& count = counted[sideIndex(side)][votedSlot - 1];
         if (count == std::numeric_limits<int32_t>::max())
             throw integerOverflowError();
         ++count;
-        voted = true;
-    }
-    if (voted) {
-        writePageTallies(kiosk().exePath(), page(), counted);
+        try {
+            kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
+        } catch (const ListsChangedError&) {
+            reloadLists();  // the voter votes again, on the lists that are counted
+            throw;
+        }
         m_tallies = counted;
     }
+    m_postOpen[sideIndex(side)] = false;
     for (QRadioButton* radio : post.radios)
         clearSelection(*radio);
     post.panel->hide();

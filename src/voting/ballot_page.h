@@ -1,7 +1,9 @@
 // A ballot page: the two post panels of its page, each with the post's candidates as a radio group
-// and a vote button, and the page's forward button. The page holds its ballot copy: names read
-// once at creation, tallies read at creation, raised by votes and stored at once and at every
-// close.
+// and a vote button, and the page's forward button. The page holds its ballot copy: names read at
+// creation and taken again whenever a setup page stores new lists, tallies read at creation,
+// raised by votes and stored at once and at every close. A tally file that could not be read at
+// creation leaves the tallies not loaded: they are read again before anything is stored, so counts
+// that were never loaded are never stored over the file.
 #pragma once
 
 #include <QRect>
@@ -41,8 +43,25 @@ public:
 
     // The tally reset of a post: its ten counters become 0, in memory only.
     void resetTallies(Side side);
-    // Shows the post panels and the forward button, as a new voter finds them.
-    void revealBallot();
+
+    // A check-in opens both posts for one vote each; a vote on a post, or the next-voter reset,
+    // closes it again.
+    void openPosts();
+    void closePosts();
+    bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }
+    // Shows the panels of the posts still open and the forward button.
+    void revealOpenPosts();
+
+    // The counts a setup page stores with its new lists, loaded first when creation could not
+    // read them (raises the read's error when it still cannot).
+    const PageTallies& talliesToStore();
+    // Takes the lists a setup page has stored (nullptr: the post keeps its names), as creation
+    // would have read them: captions, and the empty slots' buttons hidden. A retitled post's
+    // selection is cleared, so it cannot stand for another candidate.
+    void takeStoredLists(const std::array<const CandidateList*, 2>& lists, int64_t listsVersion);
+    // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
+    // these before the voter's ballot opens.
+    void takeListsOf(int64_t listsVersion);
 
 protected:
     // Builds the post panels and the forward button; each window calls it once from its
@@ -61,7 +80,13 @@ private:
     };
 
     void buildPost(Side side);
+    void labelPost(Side side);
+    void reloadLists();
     void castVote(Side side);
+    // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
+    // and is reported once the whole page is loaded.
+    void loadTallies();
+    void ensureTalliesLoaded();
 
     BallotPageDesign m_design;
     QWidget* m_backPanel = nullptr;
@@ -69,6 +94,10 @@ private:
     QPushButton* m_forwardButton = nullptr;
     PageCandidates m_candidates;
     PageTallies m_tallies{};
+    int64_t m_listsVersion = 0;
+    bool m_talliesLoaded = false;
+    std::array<bool, 2> m_resetWhileNotLoaded{};
+    std::array<bool, 2> m_postOpen{};
 };
 
 }  // namespace urna

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "election/voter_markers.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
@@ -39,11 +39,11 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 }
 
 // A name that has checked in before is turned away; any other is recorded at once by its marker
-// file, and the ballot of pages 1 and 2 opens.
+// file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
 void TVoteForm1::VFActivEditBtnClick() {
     const std::string name = fromQt(m_activEdit->text());
-    const std::string& exe = kiosk().exePath();
-    if (voterMarkerExists(exe, name)) {
+    const ElectionStore::CheckIn checkIn = kiosk().store().checkIn(name);
+    if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + toQt(name) + ", вы уже проголосовали!");
         if (!Close())
             return;
@@ -52,7 +52,10 @@ void TVoteForm1::VFActivEditBtnClick() {
     }
     m_memo->clear();
     m_memo->appendPlainText("voted");
-    writeVoterMarker(exe, name);
+    for (const ElectionPage page : kPages) {
+        kiosk().ballotPage(page).takeListsOf(checkIn.listsVersion);
+        kiosk().ballotPage(page).openPosts();
+    }
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();

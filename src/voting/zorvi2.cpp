@@ -29,14 +29,14 @@ void TVoteForm2::FormActivate() {
     forwardButton()->show();
 }
 
-// Page 3 opens its ballot only when this button brings it up, not when the voter comes back to it
-// from another window: a voter who has voted there gets no second ballot.
+// Page 3 shows its ballot only when this button brings it up, not when the voter comes back to it
+// from another window, and only for the posts this check-in has not voted on yet.
 void TVoteForm2::forwardClicked() {
     if (!Close())
         return;
     BallotPage& page3 = kiosk().ballotPage(ElectionPage::Page3);
     page3.Show();
-    page3.revealBallot();
+    page3.revealOpenPosts();
 }
 
 }  // namespace urna

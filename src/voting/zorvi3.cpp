@@ -38,6 +38,8 @@ void TVoteForm3::forwardClicked() {
     }
     for (const ElectionPage page : kPages)
         k.ballotPage(page).forwardButton()->hide();
+    for (const ElectionPage page : kPages)
+        k.ballotPage(page).closePosts();
     if (!Close())
         return;
     k.Index->Show();

@@ -232,6 +232,39 @@ TEST(IniFileWrite, ChangesOnlyTheLineOfTheKey) {
     }
 }
 
+TEST(IniFileWrite, DeleteKeyRemovesTheKeysLineOnly) {
+    struct DeleteCase {
+        const char* name;
+        std::string before;
+        std::string after;
+        const char* readAfter;  // the key's read once it is deleted
+    };
+    const DeleteCase cases[] = {
+        {"line and its end go", "[a]\r\nk=1\r\nm=2\r\n[b]\r\nk=3\r\n",
+         "[a]\r\nm=2\r\n[b]\r\nk=3\r\n", "<default>"},
+        {"first of duplicates", "[a]\r\nK = 1\r\nk=2\r\n", "[a]\r\nk=2\r\n", "2"},
+        {"last line without end", "[a]\r\nk=1", "[a]\r\n", "<default>"},
+        {"line without =", "[a]\r\nk\r\nm=1\r\n", "[a]\r\nm=1\r\n", "<default>"},
+        {"missing key", "[a]\r\nm=1\r\n", "[a]\r\nm=1\r\n", "<default>"},
+        {"missing section", "[b]\r\nk=1\r\n", "[b]\r\nk=1\r\n", "<default>"},
+    };
+    for (const DeleteCase& c : cases) {
+        KioskDir dir(false);
+        const std::string path = dir.path("file.ini");
+        writeFileBytes(path, c.before);
+        IniFile file(path);
+        file.DeleteKey("a", "k");
+        EXPECT_EQ(file.ReadString("a", "k", "<default>"), c.readAfter) << c.name;
+        file.release();
+        EXPECT_EQ(readFileBytes(path), c.after) << c.name;
+    }
+    KioskDir dir(false);
+    IniFile missing(dir.path("none.ini"));
+    missing.DeleteKey("a", "k");
+    missing.release();
+    EXPECT_FALSE(fileExists(dir.path("none.ini")));
+}
+
 // The names of the generated test below differ only by letter case and leading blanks.
 bool sameCallName(std::string a, std::string b) {
     for (std::string* name : {&a, &b}) {

@@ -15,6 +15,7 @@
 #include "election/codec.h"
 #include "election/operator_settings.h"
 #include "election/paths.h"
+#include "operator_runner.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {
@@ -22,105 +23,9 @@ namespace {
 
 using test::fileExists;
 using test::KioskDir;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    return text;
-}
-
-int exitCodeOf(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-[[noreturn]] void execOperator(const std::vector<std::string>& arguments,
-                               const std::string& program = URNA_OPERATOR_PATH) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
-// Runs the command with input on a pipe (not a terminal) as its standard input.
-Outcome runOperator(const std::vector<std::string>& arguments, const std::string& input,
-                    const std::string& program = URNA_OPERATOR_PATH) {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
-        execOperator(arguments, program);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    // The input and the outputs are far smaller than a pipe's buffer.
-    if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        return {};
-    close(in[1]);
-    Outcome outcome;
-    outcome.out = readAll(out[0]);
-    outcome.err = readAll(err[0]);
-    outcome.exitCode = exitCodeOf(child);
-    return outcome;
-}
-
-// Adds what the command writes to its terminal to transcript until text appears, the command
-// ends or 20 s pass.
-void readTerminalUntil(int terminal, const std::string& text, std::string& transcript) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (transcript.find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        transcript.append(buffer, static_cast<size_t>(got));
-    }
-}
-
-// Runs the command on a terminal, typing each line after the prompt it answers.
-Outcome runOperatorOnTerminal(const std::string& folder,
-                              const std::vector<std::pair<std::string, std::string>>& dialogue) {
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child < 0)
-        return {};
-    if (child == 0)
-        execOperator({folder});
-    Outcome outcome;
-    for (const auto& [prompt, line] : dialogue) {
-        readTerminalUntil(terminal, prompt, outcome.out);
-        const std::string typed = line + "\n";
-        if (write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size()))
-            break;
-    }
-    readTerminalUntil(terminal, "\x04", outcome.out);  // to the end of its output
-    close(terminal);
-    outcome.exitCode = exitCodeOf(child);
-    return outcome;
-}
+using test::Outcome;
+using test::runOperator;
+using test::runOperatorOnTerminal;
 
 std::string settingsIn(const KioskDir& kiosk) {
     return operatorSettingsPath(kiosk.exePath());
@@ -175,6 +80,10 @@ TEST(UrnaOperator, RefusesBadInputAndChangesNothing) {
         {"empty password", "admin\n\n", "urna-operator: the password is empty\n"},
         {"no password line", "admin\n",
          "urna-operator: expected the login on the first line and the password on the second\n"},
+        {"login ending in a blank", "admin \nsecret\n",
+         "urna-operator: the login starts or ends with a blank; nothing was changed\n"},
+        {"login starting with a tab", "\tadmin\nsecret\n",
+         "urna-operator: the login starts or ends with a blank; nothing was changed\n"},
         {"login outside windows-1251", "admin ☺\nsecret\n",
          "urna-operator: the login holds characters that windows-1251 cannot store\n"},
     };
@@ -199,7 +108,10 @@ TEST(UrnaOperator, RefusesAMissingFolder) {
 TEST(UrnaOperator, HelpAndWrongArguments) {
     const Outcome help = runOperator({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: urna-operator [--password-stdin] [KIOSK_FOLDER]\n", 0), 0u);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: urna-operator [--password-stdin] [KIOSK_FOLDER | --kiosk KIOSK_FOLDER]\n", 0),
+        0u);
 
     for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"/tmp", "/tmp"}}) {
@@ -209,12 +121,24 @@ TEST(UrnaOperator, HelpAndWrongArguments) {
     }
 }
 
+TEST(UrnaOperator, EveryVerbHasItsHelpAndTheMainHelpListsThem) {
+    const Outcome main = runOperator({"--help"}, "");
+    for (const char* verb : {"status", "report", "new-election", "lists"}) {
+        const Outcome help = runOperator({verb, "--help"}, "");
+        EXPECT_EQ(help.exitCode, 0) << verb;
+        EXPECT_EQ(help.err, "") << verb;
+        EXPECT_EQ(help.out.rfind(std::string("Использование: urna-operator ") + verb + " ", 0), 0u)
+            << help.out;
+        EXPECT_NE(main.out.find(std::string("\n  ") + verb + " "), std::string::npos) << verb;
+    }
+}
+
 TEST(UrnaOperator, AsksOnTheTerminalWithoutEchoingThePassword) {
     KioskDir kiosk;
     const Outcome outcome =
-        runOperatorOnTerminal(kiosk.folder(), {{"Login: ", "admin"},
-                                               {"Password: ", "hidden words"},
-                                               {"Password again: ", "hidden words"}});
+        runOperatorOnTerminal({kiosk.folder()}, {{"Login: ", "admin"},
+                                                 {"Password: ", "hidden words"},
+                                                 {"Password again: ", "hidden words"}});
 
     ASSERT_EQ(outcome.exitCode, 0) << outcome.out;
     EXPECT_NE(outcome.out.find("admin"), std::string::npos);  // the login is echoed
@@ -225,7 +149,7 @@ TEST(UrnaOperator, AsksOnTheTerminalWithoutEchoingThePassword) {
 TEST(UrnaOperator, TwoDifferentPasswordsOnTheTerminalChangeNothing) {
     KioskDir kiosk;
     const Outcome outcome = runOperatorOnTerminal(
-        kiosk.folder(),
+        {kiosk.folder()},
         {{"Login: ", "admin"}, {"Password: ", "first"}, {"Password again: ", "second"}});
 
     EXPECT_EQ(outcome.exitCode, 1);

@@ -156,6 +156,7 @@ void ElectionModel::start() {
         }
         ballot.panelShown = page != 1;
         ballot.selected = 0;
+        ballot.open = false;
 
         m_setup[post] = SetupPost{initialCountText(post), {}, false, false, std::nullopt};
 
@@ -189,6 +190,8 @@ void ElectionModel::checkIn() {
         return;
     }
     m_markers.insert(fileName);
+    for (BallotPost& ballot : m_ballot)
+        ballot.open = true;
     for (const int post : {0, 1, 3, 2})
         m_ballot[post].panelShown = true;
     m_forwardShown[0] = true;
@@ -206,6 +209,7 @@ void ElectionModel::vote(int post) {
     }
     ballot.selected = 0;
     ballot.panelShown = false;
+    ballot.open = false;
 }
 
 void ElectionModel::forward(int page) {
@@ -217,14 +221,18 @@ void ElectionModel::forward(int page) {
         case 2:
             close(Window::VoteForm2);
             show(Window::VoteForm3);
-            m_ballot[4].panelShown = true;
-            m_ballot[5].panelShown = true;
+            for (const int post : {4, 5}) {
+                if (m_ballot[post].open)
+                    m_ballot[post].panelShown = true;
+            }
             m_forwardShown[2] = true;
             break;
         default:
             m_nameField.clear();
-            for (BallotPost& ballot : m_ballot)
+            for (BallotPost& ballot : m_ballot) {
                 ballot.panelShown = false;
+                ballot.open = false;
+            }
             m_forwardShown.fill(false);
             close(Window::VoteForm3);
             show(Window::Index);
@@ -405,13 +413,20 @@ void ElectionModel::storeTallies(int page) {
                                                        m_ballot[postAt(page, 1)].tallies};
 }
 
+// New lists are stored with the ballot page's counts, and the ballot page takes them at once.
 void ElectionModel::storeCandidates(int page) {
     CandidateFile& file = m_candidateFiles[page - 1];
+    if (!m_setup[postAt(page, 0)].filled && !m_setup[postAt(page, 1)].filled)
+        return;
+    storeTallies(page);
     for (int side = 0; side < 2; ++side) {
         const int post = postAt(page, side);
         const std::optional<SlotNames>& list = m_setup[post].filled;
         if (!list)
             continue;
+        for (int slot = 1; slot <= kModelSlots; ++slot)
+            m_ballot[post].names[slot - 1] = asRead((*list)[slot - 1]);
+        m_ballot[post].selected = 0;
         bool stored = false;
         for (CandidateSection& section : file) {
             if (sameSection(section.name, candidateSectionWritten(post))) {
@@ -443,8 +458,7 @@ void ElectionModel::loadResults(int page) {
         for (int slot = 1; slot <= kModelSlots; ++slot) {
             results.nameLabels[slot - 1] = results.names[slot - 1];
             results.countLabels[slot - 1] = QString::number(results.counts[slot - 1]);
-            if (results.names[slot - 1] == "#")
-                results.hidden[slot - 1] = true;
+            results.hidden[slot - 1] = results.names[slot - 1] == "#";
         }
     }
 }

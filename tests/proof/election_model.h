@@ -120,7 +120,8 @@ public:
     bool postPanelShown(int post) const { return m_ballot[post].panelShown; }
     bool forwardShown(int page) const { return m_forwardShown[page - 1]; }
     const QString& nameField() const { return m_nameField; }
-    // The caption of a radio button (the name read at start-up) and whether it is hidden.
+    // The caption of a radio button (the name read at start-up or stored since) and whether it is
+    // hidden.
     const QString& radioCaption(int post, int slot) const { return m_ballot[post].names[slot - 1]; }
     bool radioHidden(int post, int slot) const { return radioCaption(post, slot) == "#"; }
     int selected(int post) const { return m_ballot[post].selected; }  // 0: none
@@ -151,10 +152,11 @@ public:
 
 private:
     struct BallotPost {
-        SlotNames names;  // as loaded at start-up
+        SlotNames names;  // as loaded at start-up or taken from a stored list
         SlotCounts tallies{};
         bool panelShown = false;
         int selected = 0;
+        bool open = false;  // the check-in's one vote on the post is still to come
     };
     struct SetupPost {
         QString countText;

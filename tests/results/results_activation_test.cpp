@@ -1,7 +1,8 @@
 // What a results page shows each time it becomes active: the names and counts of its two files,
-// the rows of empty slots hidden for the rest of the run, and what a bad count leaves behind.
+// the rows of empty slots hidden, and what a bad count or an unreadable file leaves behind.
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "results_fixture.h"
 #include "voting/zorvi1.h"
@@ -27,7 +28,7 @@ QStringList qt(const SlotValues& values) {
 
 using ResultsActivation = ResultsTest;
 
-TEST_F(ResultsActivation, HidesEmptySlotsForTheRestOfTheRun) {
+TEST_F(ResultsActivation, ShowsARowExactlyWhileItsSlotHoldsACandidate) {
     writeCandidates(kPage1, {"Иванов", "Петров", "Сидоров", "#", "#", "#", "#", "#", "#", "#"},
                     kTenNames);
     writeTallies(kPage1, {"5", "17", "2", "0", "0", "0", "0", "0", "0", "0"}, kTenTallies);
@@ -41,7 +42,8 @@ TEST_F(ResultsActivation, HidesEmptySlotsForTheRestOfTheRun) {
     EXPECT_EQ(counts(kPage1, Side::Right), kTenCounts);
     EXPECT_EQ(rows(kPage1, Side::Right), kAllShown);
 
-    // A new list of five is stored: rows 4 and 5 take the new texts but stay hidden.
+    // A new list of five is stored: rows 4 and 5, hidden before, now show their candidates, who
+    // may be receiving votes; a list of two then hides rows 3 to 5 again.
     writeCandidates(kPage1,
                     {"Белов", "Громова", "Дронов", "Ершова", "Жуков", "#", "#", "#", "#", "#"},
                     kTenNames);
@@ -50,12 +52,12 @@ TEST_F(ResultsActivation, HidesEmptySlotsForTheRestOfTheRun) {
     EXPECT_EQ(names(kPage1, Side::Left).mid(0, 5),
               (QStringList{"Белов", "Громова", "Дронов", "Ершова", "Жуков"}));
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 5), (QStringList{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(rows(kPage1, Side::Left), rowsOf(3, 7));
-
-    session().restart();
-    clickResultsImage();
     EXPECT_EQ(rows(kPage1, Side::Left), rowsOf(5, 5));
-    EXPECT_EQ(names(kPage1, Side::Left)[4], "Жуков");
+
+    writeCandidates(kPage1, {"Белов", "Громова", "#", "#", "#", "#", "#", "#", "#", "#"},
+                    kTenNames);
+    returnTo(kPage1);
+    EXPECT_EQ(rows(kPage1, Side::Left), rowsOf(2, 8));
     EXPECT_TRUE(boxes().boxes().empty());
 }
 
@@ -139,6 +141,30 @@ TEST_F(ResultsActivation, BadCountKeepsTheEarlierLabels) {
         click(named<QPushButton>(kiosk().ResultForm1, "ResNextBtn1"));
         EXPECT_TRUE(kiosk().ResultForm2->isVisible()) << "the button still works";
         boxes().take();
+    }
+}
+
+// A file that is there but cannot be read is not a missing one: its box names it, and the labels
+// keep what they showed (they would otherwise show 0 for every candidate without a word).
+TEST_F(ResultsActivation, AFileThatCannotBeReadKeepsTheEarlierLabels) {
+    for (const bool tallyFile : {true, false}) {
+        SCOPED_TRACE(tallyFile ? "tally file" : "candidate file");
+        writeCandidates(kPage1, kTenNames, kTenNames);
+        writeTallies(kPage1, kTenTallies, kTenTallies);
+        session().restart();
+        clickResultsImage();
+        const std::string path = tallyFile ? tallyFilePath(session().dir().exePath(), kPage1)
+                                           : candidateFilePath(session().dir().exePath(), kPage1);
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+
+        returnTo(kPage1);
+        EXPECT_EQ(boxes().take(),
+                  std::vector<QString>{"Cannot open file \"" + QString::fromStdString(path) +
+                                       "\". Is a directory."});
+        EXPECT_EQ(names(kPage1, Side::Left), qt(kTenNames));
+        EXPECT_EQ(counts(kPage1, Side::Right), kTenCounts);
+        std::filesystem::remove(path);
     }
 }
 

@@ -5,6 +5,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "election/kiosk_lock.h"
 #include "shell/startup.h"
@@ -29,6 +33,9 @@ TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
     test::writeFileBytes(crashLeftover, "half");
     test::KioskProcess first(dir);
     ASSERT_TRUE(first.waitUntilLocked());
+    // The first kiosk cleans right after it takes the lock.
+    for (int i = 0; i < 500 && test::fileExists(crashLeftover); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(test::fileExists(crashLeftover)) << "the first kiosk cleans at its start";
 
     const std::string liveTemporary = dir.path(".urnacount2.ini.tmp-Cd4eFg");
@@ -68,6 +75,38 @@ TEST(OneKioskPerFolder, TheLockIsTheFolderOnlyWhileItIsHeld) {
     }
     EXPECT_TRUE(KioskLock(dir.exePath()).held());
     EXPECT_EQ(test::listFolder(dir.folder()), "voters") << "the lock leaves no file behind";
+}
+
+// A kiosk started while the last election is half moved to the archive (a new-election that was
+// killed) would refuse some voters and let others vote twice: it says so and opens nothing.
+TEST(OneKioskPerFolder, AHalfFinishedMoveToTheArchiveKeepsTheKioskClosed) {
+    test::KioskDir dir;
+    std::filesystem::create_directories(dir.path("archive/2026-12-22_12-00-00/voters"));
+    test::writeFileBytes(dir.path("archive/2026-12-22_12-00-00/move.txt"),
+                         "urna new-election\nstate=moving\nkeep-lists=no\nfile=urnacount1.ini\n");
+    test::BoxRecorder boxes;
+    testing::internal::CaptureStderr();
+    const int status = runKioskFrom(dir.exePath());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
+    EXPECT_EQ(boxes.boxes()[0].text, kUnfinishedMoveText);
+    EXPECT_NE(stderrText.find("was cut short"), std::string::npos) << stderrText;
+    EXPECT_FALSE(anyFormExists());
+}
+
+// A command that takes the lock for a moment (urna-operator status) does not turn a kiosk away.
+TEST(OneKioskPerFolder, AKioskWaitsOutALockHeldForAMoment) {
+    test::KioskDir dir;
+    std::optional<KioskLock> moment(std::in_place, dir.exePath());
+    std::thread release([&moment] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        moment.reset();
+    });
+    const KioskLock patient(dir.exePath(), std::chrono::milliseconds(2000));
+    release.join();
+    EXPECT_TRUE(patient.held());
 }
 
 // The kiosk command neither rebuilds over a running kiosk nor starts a second one beside it.

@@ -67,6 +67,33 @@ TEST_F(SignIn, PressingOkAgainFailsButLeavesTheSettingsOpen) {
     EXPECT_TRUE(settingsEnabled());
 }
 
+// The sign-in ends when the operator finishes the setup pages or voting starts; until the next
+// sign-in no pupil can open the settings.
+TEST_F(SignIn, EndsWithFinishAndWithTheVotingImage) {
+    QWidget* index = session.window("Index");
+    for (const bool byFinish : {true, false}) {
+        SCOPED_TRACE(byFinish ? "Завершить" : "voting image");
+        attempt("Учитель", "пароль 1");
+        ASSERT_TRUE(settingsEnabled());
+        test::click(test::widgetNamed(index, "InOptionsPic"));
+        if (byFinish) {
+            test::click(test::widgetNamed(session.window("OptionsForm1"), "OpNextBtn1"));
+            test::click(test::widgetNamed(session.window("OptionsForm2"), "OpNextBtn2"));
+            test::click(test::widgetNamed(session.window("OptionsForm3"), "OpShutDownBtn"));
+        } else {
+            test::typeInto(password(), "пар");  // half typed, and left
+            test::click(test::widgetNamed(index, "InZorviPic"));
+            EXPECT_TRUE(session.window("VoteForm1")->isVisible());
+        }
+        EXPECT_FALSE(settingsEnabled());
+        EXPECT_EQ(login()->text(), "");
+        EXPECT_EQ(password()->text(), "");
+        test::closeBox(session.window("OptionsForm1"));
+        test::click(test::widgetNamed(index, "InOptionsPic"));
+        EXPECT_FALSE(session.window("OptionsForm1")->isVisible()) << "a click opens nothing";
+    }
+}
+
 TEST(SignInWithoutSettings, EverySignInFails) {
     KioskSession session;
     auto* login = test::named<QLineEdit>(session.window("Index"), "InLogEdit");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 
 #include "shell/termination.h"
@@ -42,6 +43,19 @@ TEST(TerminationWithAFailingClose, KeepsTheKioskOpen) {
     QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), size_t{1}, 2000);
     EXPECT_FALSE(session.kiosk().ended());
     EXPECT_TRUE(session.window("VoteForm1")->isVisible());
+}
+
+// The handler leaves errno as the interrupted code had it, and never blocks, however many requests
+// arrive before the event loop reads one.
+TEST(TerminationHandler, KeepsErrnoAndNeverBlocks) {
+    test::KioskSession session;
+    TerminationSignals termination(session.kiosk());
+    for (int i = 0; i < 5000; ++i) {
+        errno = EDOM;
+        raise(SIGTERM);
+        ASSERT_EQ(errno, EDOM) << "after request " << i;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(session.kiosk().ended(), 2000);
 }
 
 }  // namespace

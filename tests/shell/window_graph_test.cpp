@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QPushButton>
+#include <QTest>
 
 #include "election/operator_settings.h"
 #include "election/paths.h"
@@ -44,6 +45,25 @@ TEST_F(WindowGraph, VotingAndResultsImagesOpenTheirFirstPages) {
     EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1"}));
     test::click(widget("InResultPic"));
     EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1", "ResultForm1"}));
+}
+
+// A press dragged from one image onto another, or onto an image from the background, clicks
+// nothing; a press and a release on the same image click it.
+TEST_F(WindowGraph, AnImageTakesAClickOnlyWhenPressAndReleaseAreOnIt) {
+    QWidget* voting = widget("InZorviPic");
+    const QPoint middle(75, 15);
+    const QPoint overResults = middle + QPoint(0, 48);
+    QTest::mousePress(voting, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(voting, Qt::LeftButton, Qt::NoModifier, overResults);
+    QWidget* background = widget("InBackPanel");
+    QTest::mousePress(background, Qt::LeftButton, Qt::NoModifier, {20, 20});
+    QTest::mouseRelease(background, Qt::LeftButton, Qt::NoModifier,
+                        widget("InResultPic")->geometry().center());
+    EXPECT_EQ(visibleWindows(), std::vector<QString>{"Index"});
+
+    QTest::mousePress(voting, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(voting, Qt::LeftButton, Qt::NoModifier, middle + QPoint(30, 5));
+    EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1"}));
 }
 
 TEST_F(WindowGraph, TheSettingsImageIgnoresClicksUntilSignIn) {

@@ -1,5 +1,6 @@
 #include "support/kiosk_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -43,7 +44,7 @@ std::string builtKioskExecutable() {
     return URNA_PATH;
 }
 
-KioskProcess::KioskProcess(const KioskDir& dir) : m_dir(dir) {
+KioskProcess::KioskProcess(const KioskDir& dir, const std::string& stderrPath) : m_dir(dir) {
     std::filesystem::copy_file(builtKioskExecutable(), dir.exePath(),
                                std::filesystem::copy_options::overwrite_existing);
     m_pid = ::fork();
@@ -51,6 +52,11 @@ KioskProcess::KioskProcess(const KioskDir& dir) : m_dir(dir) {
         throw std::runtime_error("fork failed");
     if (m_pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (!stderrPath.empty()) {
+            const int fd = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                ::dup2(fd, STDERR_FILENO);
+        }
         ::execl(dir.exePath().c_str(), "urna", static_cast<char*>(nullptr));
         ::_exit(127);
     }

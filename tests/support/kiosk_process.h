@@ -15,8 +15,9 @@ std::string builtKioskExecutable();
 
 class KioskProcess {
 public:
-    // Copies urna into the folder as its exePath and starts it there.
-    explicit KioskProcess(const KioskDir& dir);
+    // Copies urna into the folder as its exePath and starts it there; its standard error goes to
+    // the file stderrPath when one is given.
+    explicit KioskProcess(const KioskDir& dir, const std::string& stderrPath = {});
     // Kills the process if it still runs.
     ~KioskProcess();
     KioskProcess(const KioskProcess&) = delete;

@@ -154,14 +154,24 @@ TEST(Form, FindsItsComponentsIgnoringLetterCase) {
     EXPECT_EQ(form.findComponent("Prez2"), nullptr);
 }
 
-TEST(LineEdit, NeverTakesInALineBreak) {
-    ProbeForm form;
-    auto* edit = makeEdit(form, &form, "Field", {0, 0, 100, 20}, "");
-    form.Show();
-    QApplication::clipboard()->setText("Иванов\r\nИван\n");
-    edit->setFocus();
-    edit->paste();
-    EXPECT_EQ(edit->text(), "ИвановИван");
+TEST(LineEdit, APastedLineBreakBecomesOneBlank) {
+    const std::pair<QString, QString> cases[] = {
+        {"Сергеев\nСергей", "Сергеев Сергей"},
+        {"Сергеев\r\nСергей", "Сергеев Сергей"},
+        {"Сергеев\rСергей\u2028Петрович", "Сергеев Сергей Петрович"},
+        {"Иванов\r\n\r\nИван\n", "Иванов  Иван "},
+        {QString("Ива") + QChar(0) + "нов", "Иванов"},
+    };
+    for (const auto& [pasted, text] : cases) {
+        ProbeForm form;
+        auto* edit = makeEdit(form, &form, "Field", {0, 0, 100, 20}, "");
+        form.Show();
+        QApplication::clipboard()->setText(pasted);
+        edit->setFocus();
+        edit->paste();
+        EXPECT_EQ(edit->text(), text) << pasted.toStdString();
+        EXPECT_EQ(edit->cursorPosition(), text.size());
+    }
 }
 
 TEST(LineEdit, TypingIntoAFieldThatTakesTheFocusReplacesItsPrompt) {

@@ -1,143 +1,34 @@
-// urna-operator: sets the operator login and password with which the kiosk's settings open.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
+// urna-operator: the election committee's command beside the kiosk. Without a verb it sets the
+// operator's sign-in; each verb is one step of the election day.
 #include <string_view>
 
-#include "election/codec.h"
-#include "election/error.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
-#include "terminal_input.h"
+#include "commands.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: urna-operator [--password-stdin] [KIOSK_FOLDER]\n"
-    "Sets the operator login and password of the kiosk in KIOSK_FOLDER (by default the folder\n"
-    "of this command, where the urna program lies). They are kept in "
-    "KIOSK_FOLDER/urnaoperator.ini,\n"
-    "readable by its owner only: run this command as the user who runs the kiosk.\n"
-    "\n"
-    "Asks for the login, then twice for the password, which is not shown as it is typed.\n"
-    "\n"
-    "  --password-stdin  read the login from the first line of standard input and the password\n"
-    "                    from the second (for scripts)\n"
-    "  --help            show this text\n";
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
-struct Options {
-    bool passwordFromStdin = false;
-    std::string folder;  // ends in "/"
+struct Verb {
+    std::string_view name;
+    int (*run)(int argc, char** argv);
 };
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "urna-operator: %s\n", message.c_str());
-    return kExitFailure;
-}
-
-std::optional<Options> parseArguments(int argc, char** argv, bool& helpShown) {
-    Options options;
-    std::optional<std::string> folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            helpShown = true;
-            return std::nullopt;
-        }
-        if (argument == "--password-stdin") {
-            options.passwordFromStdin = true;
-        } else if (argument.starts_with("-") || folder) {
-            return std::nullopt;
-        } else {
-            folder = std::string(argument);
-        }
-    }
-    options.folder = folder ? *folder : urna::ExtractFilePath(urna::executablePath());
-    if (options.folder.empty())
-        options.folder = "./";
-    if (options.folder.back() != '/')
-        options.folder += '/';
-    return options;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The login as the kiosk stores it, or nothing when windows-1251 cannot hold every character.
-std::optional<std::string> loginInCp1251(const std::string& utf8) {
-    std::string login = urna::utf8ToCp1251(utf8);
-    if (urna::cp1251ToUtf8(login) != utf8)
-        return std::nullopt;
-    return login;
-}
-
-int run(const Options& options) {
-    if (!isFolder(options.folder))
-        return fail("no such folder: " + options.folder);
-    const std::string settingsPath = urna::operatorSettingsPath(options.folder + "urna");
-
-    std::optional<std::string> typedLogin;
-    std::optional<std::string> typedPassword;
-    if (options.passwordFromStdin) {
-        typedLogin = urna::tool::readLine();
-        typedPassword = urna::tool::readLine();
-        if (!typedPassword)
-            return fail("expected the login on the first line and the password on the second");
-    } else {
-        if (!isatty(STDIN_FILENO))
-            return fail("standard input is not a terminal; use --password-stdin");
-        std::fputs("Login: ", stderr);
-        typedLogin = urna::tool::readLine();
-        if (!typedLogin)
-            return fail("no login given");
-    }
-    if (typedLogin->empty())
-        return fail("the login is empty");
-    const std::optional<std::string> login = loginInCp1251(*typedLogin);
-    if (!login)
-        return fail("the login holds characters that windows-1251 cannot store");
-
-    if (!options.passwordFromStdin) {
-        typedPassword = urna::tool::readHiddenLine("Password: ");
-        if (!typedPassword)
-            return fail("no password given");
-    }
-    if (typedPassword->empty())
-        return fail("the password is empty");
-    if (!options.passwordFromStdin &&
-        urna::tool::readHiddenLine("Password again: ") != typedPassword) {
-        return fail("the two passwords differ; nothing was changed");
-    }
-
-    urna::storeOperatorSettings(settingsPath, *login, *typedPassword);
-    std::printf("The operator login and password are stored in %s\n", settingsPath.c_str());
-    return 0;
-}
+constexpr Verb kVerbs[] = {
+    {"status", urna::tool::runStatusCommand},
+    {"report", urna::tool::runReportCommand},
+    {"new-election", urna::tool::runNewElectionCommand},
+    {"lists", urna::tool::runListsCommand},
+#ifdef URNA_OPERATOR_SERVER
+    {"server", runServerCommand},  // built when server_command.cpp is there
+#endif
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool helpShown = false;
-    const std::optional<Options> options = parseArguments(argc, argv, helpShown);
-    if (helpShown)
-        return 0;
-    if (!options) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
+    if (argc >= 2) {
+        for (const Verb& verb : kVerbs) {
+            if (verb.name == argv[1])
+                return verb.run(argc - 1, argv + 1);
+        }
     }
-    try {
-        return run(*options);
-    } catch (const urna::Error& error) {
-        return fail(error.message());
-    }
+    return urna::tool::runSignInCommand(argc, argv);
 }

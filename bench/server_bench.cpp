@@ -1,0 +1,137 @@
+// The shared election's operations against a PostgreSQL server on this machine (unix socket),
+// next to the same operations on the kiosk folder, and eight kiosks voting at once.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "election/codec.h"
+#include "election/page_files.h"
+#include "election/server/server_connection.h"
+#include "election/server/server_election.h"
+#include "election/server/server_schema.h"
+#include "election/voter_markers.h"
+#include "support/kiosk_dir.h"
+#include "support/test_server.h"
+
+namespace urna {
+namespace {
+
+using server::ServerElection;
+
+// One cluster and one prepared database for the whole program, made at the first use.
+struct BenchServer {
+    BenchServer() {
+        server.createDatabase("bench");
+        server::ServerConnection admin(server.adminConninfo("bench"));
+        server::serverInit(admin);
+        server.createLogin("bench_kiosk", server::kKioskGroup, "bench-secret");
+        server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
+        CandidateList list;
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            list[slot - 1] = utf8ToCp1251("Кандидатова Анастасия ") + std::to_string(slot);
+        auto election = kiosk();
+        election->signInOperator("bench_operator", "bench-operator");
+        for (const ElectionPage page : kPages)
+            election->storeLists(page, {&list, &list});
+    }
+    std::unique_ptr<ServerElection> kiosk() {
+        return std::make_unique<ServerElection>(
+            server.conninfo() + " dbname=bench user=bench_kiosk passfile=" + server.passwordFile());
+    }
+    test::TestServer server{/*durable=*/true};
+};
+
+BenchServer& benchServer() {
+    static BenchServer instance;
+    return instance;
+}
+
+std::string voterName(int kiosk, long long n) {
+    return utf8ToCp1251("Избиратель ") + std::to_string(kiosk) + "-" + std::to_string(n);
+}
+
+// What a vote stores on the folder: the page's 20 counts, one durable commit.
+void BM_FolderVote(benchmark::State& state) {
+    test::KioskDir kiosk;
+    PageTallies counts{};
+    for (auto _ : state) {
+        ++counts[0][2];
+        writePageTallies(kiosk.exePath(), ElectionPage::Page1, counts);
+    }
+}
+BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ServerVote(benchmark::State& state) {
+    auto kiosk = benchServer().kiosk();
+    const int64_t version = kiosk->listsVersion();
+    for (auto _ : state)
+        kiosk->castVote(PostId::Prezident, 3, version);
+}
+BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new name's check-in: the marker test, then the marker written.
+void BM_FolderCheckIn(benchmark::State& state) {
+    test::KioskDir kiosk;
+    long long n = 0;
+    for (auto _ : state) {
+        const std::string name = voterName(0, ++n);
+        benchmark::DoNotOptimize(voterMarkerExists(kiosk.exePath(), name));
+        writeVoterMarker(kiosk.exePath(), name);
+    }
+}
+BENCHMARK(BM_FolderCheckIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ServerCheckIn(benchmark::State& state) {
+    auto kiosk = benchServer().kiosk();
+    static std::atomic<long long> n{0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kiosk->checkIn(voterName(1, ++n)).accepted);
+}
+BENCHMARK(BM_ServerCheckIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A results page's activation: the page's 20 names and 20 counts.
+void BM_FolderResults(benchmark::State& state) {
+    test::KioskDir kiosk;
+    PageCandidates names;
+    const CandidateList list = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    writePageCandidates(kiosk.exePath(), ElectionPage::Page1, {&list, &list});
+    writePageTallies(kiosk.exePath(), ElectionPage::Page1, PageTallies{});
+    for (auto _ : state) {
+        readPageCandidates(kiosk.exePath(), ElectionPage::Page1, names);
+        benchmark::DoNotOptimize(readPageTallies(kiosk.exePath(), ElectionPage::Page1));
+    }
+}
+BENCHMARK(BM_FolderResults)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ServerResults(benchmark::State& state) {
+    auto kiosk = benchServer().kiosk();
+    PageCandidates names;
+    for (auto _ : state) {
+        kiosk->readCandidates(ElectionPage::Page1, names);
+        benchmark::DoNotOptimize(kiosk->readTallies(ElectionPage::Page1));
+    }
+}
+BENCHMARK(BM_ServerResults)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Eight kiosks at once, each a check-in and the six votes of one voter per iteration: the
+// items per second are voters per second over all kiosks.
+void BM_ServerEightKiosks(benchmark::State& state) {
+    static BenchServer& shared = benchServer();
+    auto kiosk = shared.kiosk();
+    const int64_t version = kiosk->listsVersion();
+    long long n = 0;
+    for (auto _ : state) {
+        kiosk->checkIn(voterName(100 + state.thread_index(), ++n));
+        for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture,
+                                  PostId::Fculture, PostId::Obp, PostId::Kraeved}) {
+            kiosk->castVote(post, 1 + static_cast<int>(n % kSlotCount), version);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerEightKiosks)->Threads(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace urna

@@ -1,0 +1,180 @@
+#include "election/candidate_lists_csv.h"
+
+#include "election/case_fold.h"
+#include "election/codec.h"
+#include "election/csv.h"
+#include "election/election_state.h"
+#include "election/error.h"
+#include "election/ini_file.h"
+#include "election/page_files.h"
+#include "election/paths.h"
+
+namespace urna {
+namespace {
+
+const std::vector<std::string> kHeader{"post", "slot", "name"};
+// The longest name a read gives back whole.
+constexpr size_t kMaxNameLength = 2047;
+
+std::string folded(std::string_view text) {
+    std::string out;
+    foldCaseUtf8(text, out);
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<PostId> postNamed(std::string_view text) {
+    const std::string wanted = folded(trimBlanks(text));
+    for (const PostId post : kPosts) {
+        if (wanted == folded(postTitle(post)) ||
+            wanted == folded(postInfo(post).candidateSectionWritten))
+            return post;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> slotNumber(std::string_view text) {
+    text = trimBlanks(text);
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    const int slot = std::stoi(std::string(text));
+    if (slot < 1 || slot > kSlotCount)
+        return std::nullopt;
+    return slot;
+}
+
+// The name as the candidate file stores it, or the reason it cannot be stored as written.
+std::optional<std::string> nameError(std::string_view utf8) {
+    if (utf8.find_first_of("\r\n") != utf8.npos)
+        return "имя занимает больше одной строки";
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return "в имени есть управляющий символ";
+    }
+    if (utf8.empty())
+        return "имя пусто (для пустого места пишите «#»)";
+    if (cp1251ToUtf8(utf8ToCp1251(utf8)) != utf8)
+        return "в имени есть знаки, которых нет в кодировке windows-1251 (или файл не в UTF-8)";
+    const std::string cp1251 = utf8ToCp1251(utf8);
+    if (cp1251.size() > kMaxNameLength)
+        return "имя длиннее " + std::to_string(kMaxNameLength) + " знаков";
+    if (cp1251.size() >= 2 && cp1251.front() == cp1251.back() &&
+        (cp1251.front() == '"' || cp1251.front() == '\'')) {
+        return "имя целиком в кавычках: киоск показал бы его без них";
+    }
+    return std::nullopt;
+}
+
+bool isHeader(const CsvRecord& record) {
+    if (record.fields.size() != kHeader.size())
+        return false;
+    for (size_t i = 0; i < kHeader.size(); ++i) {
+        if (folded(trimBlanks(record.fields[i])) != kHeader[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string exportListsCsv(std::string_view exePath) {
+    std::string csv = std::string(kUtf8Bom) + csvRecord(kHeader);
+    for (const ElectionPage page : kPages) {
+        IniFile file(candidateFilePath(exePath, page));
+        for (const PostId post : postsOf(page)) {
+            for (int slot = 1; slot <= kSlotCount; ++slot) {
+                const auto name = file.find(postInfo(post).candidateSectionRead, slotKey(slot));
+                if (name)
+                    csv += csvRecord({postTitle(post), std::to_string(slot), cp1251ToUtf8(*name)});
+            }
+        }
+    }
+    return csv;
+}
+
+ListsCsv parseListsCsv(std::string_view bytes) {
+    ListsCsv result;
+    if (bytes.starts_with(kUtf8Bom))
+        bytes.remove_prefix(kUtf8Bom.size());
+    const size_t firstLineEnd = bytes.find('\n');
+    const std::string_view firstLine = bytes.substr(0, firstLineEnd);
+    const char separator =
+        firstLine.find(',') == firstLine.npos && firstLine.find(';') != firstLine.npos ? ';' : ',';
+    std::vector<CsvRecord> records;
+    try {
+        records = parseCsv(bytes, separator);
+    } catch (const Error& error) {
+        result.errors.push_back(error.message());
+        return result;
+    }
+    if (records.empty() || !isHeader(records.front())) {
+        result.errors.push_back("строка 1: первой должна идти строка заголовка post,slot,name");
+        return result;
+    }
+    if (records.size() == 1) {
+        result.errors.push_back("в файле нет ни одного кандидата");
+        return result;
+    }
+
+    std::array<std::array<int, kSlotCount>, 6> givenOnLine{};
+    for (size_t r = 1; r < records.size(); ++r) {
+        const CsvRecord& record = records[r];
+        const std::string at = "строка " + std::to_string(record.line) + ": ";
+        if (record.fields.size() != kHeader.size()) {
+            result.errors.push_back(at + "ожидается три поля (post, slot, name), а их " +
+                                    std::to_string(record.fields.size()));
+            continue;
+        }
+        const std::optional<PostId> post = postNamed(record.fields[0]);
+        if (!post) {
+            result.errors.push_back(at + "неизвестный пост «" + record.fields[0] + "»");
+            continue;
+        }
+        const std::optional<int> slot = slotNumber(record.fields[1]);
+        if (!slot) {
+            result.errors.push_back(at + "место «" + record.fields[1] +
+                                    "» не число от 1 до 10 (на пост не больше десяти имён)");
+            continue;
+        }
+        int& firstLine = givenOnLine[static_cast<size_t>(*post)][*slot - 1];
+        if (firstLine != 0) {
+            result.errors.push_back(at + postTitle(*post) + ", место " + std::to_string(*slot) +
+                                    " уже задано в строке " + std::to_string(firstLine));
+            continue;
+        }
+        firstLine = record.line;
+        const std::string_view name = trimBlanks(record.fields[2]);
+        if (const auto error = nameError(name)) {
+            result.errors.push_back(at + *error);
+            continue;
+        }
+        std::optional<CandidateList>& list = result.lists[static_cast<size_t>(*post)];
+        if (!list)
+            list.emplace().fill(std::string(kEmptySlot));
+        (*list)[*slot - 1] = utf8ToCp1251(name);
+    }
+    if (!result.errors.empty())
+        result.lists = {};
+    return result;
+}
+
+void storeImportedLists(std::string_view exePath, const ImportedLists& lists) {
+    auto listOf = [&](PostId post) {
+        const auto& list = lists[static_cast<size_t>(post)];
+        return list ? &*list : nullptr;
+    };
+    for (const ElectionPage page : kPages) {
+        const auto [left, right] = postsOf(page);
+        if (listOf(left) || listOf(right))
+            writePageListsZeroingTheirTallies(exePath, page, {listOf(left), listOf(right)});
+    }
+}
+
+}  // namespace urna

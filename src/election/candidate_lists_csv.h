@@ -1,0 +1,38 @@
+// The six candidate lists as a UTF-8 CSV file with the columns post, slot and name, so that the
+// election committee can prepare them in a spreadsheet. Export then import gives the same lists.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "election/catalogue.h"
+
+namespace urna {
+
+// A new list for some posts (by PostId order); nothing for a post that keeps its list.
+using ImportedLists = std::array<std::optional<CandidateList>, 6>;
+
+// Every stored slot of every post, in post and slot order, as the ballot and results pages read
+// the candidate files: a byte-order mark, the header row, then one row per slot.
+std::string exportListsCsv(std::string_view exePath);
+
+struct ListsCsv {
+    ImportedLists lists;
+    std::vector<std::string> errors;  // one per bad row, "строка N: ...", in file order
+};
+
+// Checks the whole file: the header row, known posts only (by their name or identifier), slots 1
+// to 10 given once each, names that windows-1251 can hold, on one line, that read back as written
+// ("#" is an empty slot). Blanks at the ends of a name are dropped. The slots a post's rows do not
+// give are empty. The file may use ";" as its separator (as spreadsheets set to Russian write).
+ListsCsv parseListsCsv(std::string_view bytes);
+
+// Stores the lists page by page, as storing a created list does: each page's candidate file
+// together with its tally file, in which the imported posts' counts become 0 (both are prepared
+// before either is replaced). Raises "Unable to write to %s" on a refused write.
+void storeImportedLists(std::string_view exePath, const ImportedLists& lists);
+
+}  // namespace urna

@@ -1,0 +1,26 @@
+// Comma-separated values as RFC 4180 has them: fields quoted with '"' when they hold the
+// separator, a quote or a line break, a doubled quote standing for one, records ending in CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace urna {
+
+// The byte-order mark that makes a spreadsheet open a CSV file as UTF-8.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// One record, its fields quoted where they need it, followed by CR LF.
+std::string csvRecord(const std::vector<std::string>& fields);
+
+struct CsvRecord {
+    int line = 0;  // the line on which the record starts, from 1
+    std::vector<std::string> fields;
+};
+
+// Splits text into records. Lines may end in CR LF or LF; empty lines are skipped. A quote that is
+// never closed raises urna::Error naming its line.
+std::vector<CsvRecord> parseCsv(std::string_view text, char separator = ',');
+
+}  // namespace urna

@@ -1,0 +1,213 @@
+#include "election/election_state.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "election/atomic_file.h"
+#include "election/codec.h"
+#include "election/election_archive.h"
+#include "election/ini_file.h"
+#include "election/kiosk_lock.h"
+#include "election/paths.h"
+#include "election/voter_markers.h"
+
+namespace urna {
+namespace {
+
+constexpr std::string_view kMarkerExtension = ".txt";
+
+std::string where(const std::string& path, PostId post, int slot) {
+    return path + ", " + postTitle(post) + ", место " + std::to_string(slot) + ": ";
+}
+
+void add(ElectionState& state, Problem::Kind kind, std::string path, std::string message,
+         std::optional<PostId> post = std::nullopt, int slot = 0) {
+    state.problems.push_back({kind, std::move(path), post, slot, std::move(message)});
+}
+
+// A file that is there but cannot be read gives defaults to every reader, as if it were missing:
+// the committee has to hear of it.
+void checkReadable(ElectionState& state, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != ENOENT)
+        add(state, Problem::Kind::Unreadable, path, "файл не читается: " + path);
+}
+
+void checkOwnerWritable(ElectionState& state, const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+        add(state, Problem::Kind::NotWritable, path,
+            "владелец не может писать в файл (только для чтения): " + path);
+    }
+}
+
+void readPage(ElectionState& state, std::string_view exePath, ElectionPage page) {
+    const std::string candidates = candidateFilePath(exePath, page);
+    const std::string tallies = tallyFilePath(exePath, page);
+    for (const std::string& path : {candidates, tallies}) {
+        checkReadable(state, path);
+        checkOwnerWritable(state, path);
+        for (const std::string& temporary : staleTemporaries(path)) {
+            add(state, Problem::Kind::LeftoverTemporary, temporary,
+                "остался временный файл прерванной записи: " + temporary);
+        }
+    }
+
+    IniFile names(candidates);
+    const PageTallyReads reads = readPageTallies(exePath, page);
+    for (const Side side : kSides) {
+        const PostId id = postAt(page, side);
+        const PostInfo& info = postInfo(id);
+        PostState& post = state.posts[static_cast<size_t>(id)];
+        post.post = id;
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            SlotState& s = post.slotStates[slot - 1];
+            if (auto name = names.find(info.candidateSectionRead, slotKey(slot))) {
+                s.name = std::move(*name);
+                s.nameStored = true;
+            }
+            s.tally = reads[sideIndex(side)][slot - 1];
+            const std::string at = where(tallies, id, slot);
+            if (s.tally.kind == TallyRead::Kind::Invalid) {
+                add(state, Problem::Kind::InvalidTally, tallies,
+                    at + "счёт «" + cp1251ToUtf8(s.tally.text) + "» — не целое число", id, slot);
+            } else if (s.tally.value < 0) {
+                add(state, Problem::Kind::NegativeTally, tallies,
+                    at + "отрицательный счёт " + std::to_string(s.tally.value), id, slot);
+            } else if (s.tally.value > 0 && s.name == kEmptySlot) {
+                add(state, Problem::Kind::VotesForEmptySlot, tallies,
+                    at + "за пустое место «#» записано голосов: " + std::to_string(s.tally.value),
+                    id, slot);
+            }
+        }
+    }
+}
+
+bool isMarkerName(std::string_view name) {
+    return name.size() > kMarkerExtension.size() && name.ends_with(kMarkerExtension);
+}
+
+void readVoters(ElectionState& state, std::string_view exePath) {
+    const std::string folder = votersFolder(exePath);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        add(state, Problem::Kind::VotersFolder, folder,
+            "нет папки избирателей " + folder + ": без неё киоск не примет ни одного избирателя");
+        return;
+    }
+    if ((st.st_mode & S_IWUSR) == 0 || ::access(folder.c_str(), W_OK) != 0) {
+        add(state, Problem::Kind::VotersFolder, folder,
+            "в папку избирателей нельзя писать: " + folder);
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        add(state, Problem::Kind::VotersFolder, folder, "папка избирателей не читается: " + folder);
+        return;
+    }
+    const std::vector<std::string> temporaries = staleMarkerTemporaries(exePath);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + name;
+        struct stat entryStat {};
+        if (isMarkerName(name) && ::lstat(path.c_str(), &entryStat) == 0 &&
+            S_ISREG(entryStat.st_mode)) {
+            ++state.voters;
+        } else if (std::find(temporaries.begin(), temporaries.end(), path) != temporaries.end()) {
+            add(state, Problem::Kind::LeftoverTemporary, path,
+                "остался временный файл прерванной записи: " + path);
+        } else {
+            add(state, Problem::Kind::NotAMarker, path,
+                "в папке избирателей лежит не отметка избирателя: " + path);
+        }
+    }
+    ::closedir(dir);
+}
+
+void checkSettings(ElectionState& state, std::string_view exePath) {
+    const std::string path = operatorSettingsPath(exePath);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        add(state, Problem::Kind::SettingsMissing, path,
+            "вход оператора не задан (нет файла " + path + "): задайте его командой urna-operator");
+        return;
+    }
+    for (const std::string& temporary : staleTemporaries(path)) {
+        add(state, Problem::Kind::LeftoverTemporary, temporary,
+            "остался временный файл прерванной записи: " + temporary);
+    }
+    const unsigned mode = st.st_mode & 07777;
+    if (mode != 0600) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", mode);
+        add(state, Problem::Kind::SettingsMode, path,
+            "права файла входа оператора " + path + " — " + octal + ", должны быть 0600");
+    }
+}
+
+}  // namespace
+
+bool SlotState::isCandidate() const {
+    return name != kEmptySlot && (nameStored || tally.value != 0);
+}
+
+int64_t PostState::votes() const {
+    int64_t sum = 0;
+    for (const SlotState& slot : slotStates)
+        sum += slot.votes();
+    return sum;
+}
+
+bool PostState::hasCandidates() const {
+    for (const SlotState& slot : slotStates) {
+        if (slot.isCandidate())
+            return true;
+    }
+    return false;
+}
+
+std::string postTitle(PostId post) {
+    std::string title = postInfo(post).resultsTitleCaption;
+    if (!title.empty() && title.back() == ':')
+        title.pop_back();
+    return title;
+}
+
+ElectionState readElectionState(std::string_view exePath) {
+    ElectionState state;
+    state.folder = ExtractFilePath(exePath);
+    state.kioskRunning = KioskLock(exePath).heldElsewhere();
+    if (const auto move = unfinishedArchiveMove(exePath)) {
+        add(state, Problem::Kind::UnfinishedMove, *move,
+            "перенос прошлых выборов в архив " + *move +
+                " не закончен: запустите urna-operator new-election ещё раз");
+    }
+    for (const ElectionPage page : kPages)
+        readPage(state, exePath, page);
+    readVoters(state, exePath);
+    for (const PostState& post : state.posts) {
+        if (post.votes() > state.voters) {
+            add(state, Problem::Kind::MoreVotesThanVoters,
+                tallyFilePath(exePath, postInfo(post.post).page),
+                postTitle(post.post) + ": голосов за пост " + std::to_string(post.votes()) +
+                    " больше, чем отметившихся избирателей (" + std::to_string(state.voters) +
+                    "): голоса без отметки или файлы двух разных выборов",
+                post.post);
+        }
+    }
+    checkSettings(state, exePath);
+    return state;
+}
+
+}  // namespace urna

@@ -1,0 +1,76 @@
+// A whole election as the kiosk folder holds it: the six posts with their names and counts, read
+// as the results pages read them, the voters who have checked in, and every problem the election
+// committee should know of before it trusts the numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "election/catalogue.h"
+#include "election/page_files.h"
+
+namespace urna {
+
+struct SlotState {
+    std::string name;         // windows-1251; empty when the candidate file has no key for it
+    bool nameStored = false;  // the candidate file has the slot's key
+    TallyRead tally;
+    // A row of the results: a slot whose name is not the empty-slot marker and that has a stored
+    // name or votes.
+    bool isCandidate() const;
+    int64_t votes() const { return tally.value; }
+};
+
+struct PostState {
+    PostId post = PostId::Prezident;
+    std::array<SlotState, kSlotCount> slotStates;
+    int64_t votes() const;  // all the post's counts together
+    bool hasCandidates() const;
+};
+
+struct Problem {
+    enum class Kind {
+        Unreadable,
+        InvalidTally,
+        NegativeTally,
+        VotesForEmptySlot,
+        MoreVotesThanVoters,
+        LeftoverTemporary,
+        NotWritable,
+        SettingsMissing,
+        SettingsMode,
+        VotersFolder,
+        NotAMarker,
+        UnfinishedMove,
+    };
+    Kind kind;
+    std::string path;  // the file or folder concerned
+    std::optional<PostId> post;
+    int slot = 0;         // 1 to 10, 0 when no slot is concerned
+    std::string message;  // for people, in Russian (UTF-8)
+};
+
+struct ElectionState {
+    std::string folder;  // the kiosk folder, ending in "/"
+    std::array<PostState, 6> posts;
+    int64_t voters = 0;  // markers in the voters folder: checked in, never listed by name
+    bool kioskRunning = false;
+    std::vector<Problem> problems;
+};
+
+// Reads everything and checks it: every candidate and tally file readable and every tally an
+// integer, no negative count, no votes on an empty slot, no post with more votes than voters, no
+// leftover temporaries, owner-writable files, the sign-in file at 0600, a writable voters folder,
+// nothing in it but markers, no half-finished move to the archive. Writes nothing.
+ElectionState readElectionState(std::string_view exePath);
+
+// The post's name for people (UTF-8): the results page's caption without its colon.
+std::string postTitle(PostId post);
+inline constexpr std::array<PostId, 6> kPosts{PostId::Prezident, PostId::MinObr, PostId::Mculture,
+                                              PostId::Fculture,  PostId::Obp,    PostId::Kraeved};
+
+}  // namespace urna

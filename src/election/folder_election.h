@@ -1,0 +1,32 @@
+// The election kept in the kiosk folder: the page files and the voter markers beside the
+// executable, and the operator's settings file.
+#pragma once
+
+#include <string>
+
+#include "election/election_store.h"
+
+namespace urna {
+
+class FolderElection : public ElectionStore {
+public:
+    explicit FolderElection(std::string exePath) : m_exePath(std::move(exePath)) {}
+
+    // The lists change only through this kiosk's own setup pages: their version is always 0.
+    int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
+    PageTallyReads readTallies(ElectionPage page) override;
+    CheckIn checkIn(std::string_view cp1251Name) override;
+    // Stores the page's counts whole, so a counted vote survives a crash.
+    void countVote(PostId post, int slot, int64_t listsVersion,
+                   const PageTallies& counted) override;
+    void storeTallies(ElectionPage page, const PageTallies& counts) override;
+    int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                       const PageTallies& counts) override;
+    bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
+    void endOperatorSession() override {}
+
+private:
+    std::string m_exePath;
+};
+
+}  // namespace urna

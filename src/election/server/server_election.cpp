@@ -1,0 +1,214 @@
+#include "election/server/server_election.h"
+
+#include <sodium.h>
+
+#include "election/case_fold.h"
+#include "election/codec.h"
+#include "election/error.h"
+#include "election/server/server_errors.h"
+
+namespace urna::server {
+namespace {
+
+// Posts are numbered on the server 1 to 6 in catalogue order.
+int postNumber(PostId post) {
+    return static_cast<int>(post) + 1;
+}
+
+std::string pagePostsArray(ElectionPage page) {
+    const std::array<PostId, 2> posts = postsOf(page);
+    return "{" + std::to_string(postNumber(posts[0])) + "," + std::to_string(postNumber(posts[1])) +
+           "}";
+}
+
+// The side of the page that a post number from the server belongs to, if any.
+std::optional<int> sideOnPage(ElectionPage page, long long number) {
+    for (const Side side : kSides) {
+        if (postNumber(postAt(page, side)) == number)
+            return sideIndex(side);
+    }
+    return std::nullopt;
+}
+
+// A random token in bytea's hex input form.
+std::string newToken() {
+    if (sodium_init() < 0)
+        throw Error("Cannot start the random number generator");
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token = "\\x";
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xF];
+    }
+    return token;
+}
+
+// A text[] literal whose every element is quoted, so no name can end an element or the array.
+std::string textArrayLiteral(const std::vector<std::string>& elements) {
+    std::string literal = "{";
+    for (const std::string& element : elements) {
+        if (literal.size() > 1)
+            literal += ',';
+        literal += '"';
+        for (const char c : element) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+std::string foldedName(std::string_view cp1251Name) {
+    std::string folded;
+    foldCaseUtf8(cp1251ToUtf8(cp1251Name), folded);
+    return folded;
+}
+
+}  // namespace
+
+ServerElection::ServerElection(std::string conninfo)
+    : m_conninfo(std::move(conninfo)), m_kiosk(m_conninfo) {}
+
+ServerElection::~ServerElection() = default;
+
+bool ServerElection::signInOperator(std::string_view cp1251Login, std::string_view password) {
+    // A new sign-in, right or wrong, ends the session before it.
+    m_operator.reset();
+    // libpq takes an empty login for the system user, an empty password for "look in the
+    // password file", and both up to a NUL only: none of that is what the operator typed.
+    if (cp1251Login.empty() || password.empty() ||
+        cp1251Login.find('\0') != std::string_view::npos ||
+        password.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    auto session = std::make_unique<ServerConnection>(
+        m_conninfo, Credentials{cp1251ToUtf8(cp1251Login), std::string(password)});
+    if (!session->signIn())
+        return false;
+    m_operator = std::move(session);
+    return true;
+}
+
+void ServerElection::endOperatorSession() {
+    m_operator.reset();
+}
+
+ServerConnection& ServerElection::operatorSession() {
+    if (!m_operator)
+        throw Error(operatorOnlyMessage(serverLabel()));
+    return *m_operator;
+}
+
+int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names) {
+    const ServerResult result = m_kiosk.run(
+        "SELECT post, slot, name, lists_version FROM urna.read_lists($1)", {pagePostsArray(page)});
+    int64_t version = 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        version = result.integer(row, 3);
+        if (result.isNull(row, 0))
+            continue;
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (side && slot >= 1 && slot <= kSlotCount)
+            names[*side][slot - 1] = utf8ToCp1251(result.text(row, 2));
+    }
+    return version;
+}
+
+PageTallyReads ServerElection::readTallies(ElectionPage page) {
+    const ServerResult result =
+        m_kiosk.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
+    PageTallyReads reads;
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (!side || slot < 1 || slot > kSlotCount)
+            continue;
+        TallyRead& read = reads[*side][slot - 1];
+        read.kind = TallyRead::Kind::Number;
+        read.value = static_cast<int32_t>(result.integer(row, 2));
+    }
+    return reads;
+}
+
+int64_t ServerElection::listsVersion() {
+    return m_kiosk.run("SELECT urna.lists_version()").integer(0, 0);
+}
+
+ElectionStore::CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
+    std::string folded = foldedName(cp1251Name);
+    if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
+        m_checkInInDoubt.emplace(std::move(folded), newToken());
+    // The token stays until an answer comes: sent again, this attempt is known by it.
+    const ServerResult result =
+        m_kiosk.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
+                    {m_checkInInDoubt->first, m_checkInInDoubt->second});
+    m_checkInInDoubt.reset();
+    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1)};
+    if (checkIn.accepted)
+        m_votesInDoubt.clear();  // a new voter: earlier presses are not theirs to repeat
+    return checkIn;
+}
+
+VoteOutcome ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
+    std::string& token = m_votesInDoubt[post];
+    if (token.empty())
+        token = newToken();
+    const ServerResult result = m_kiosk.run("SELECT urna.count_vote($1, $2, $3, $4)",
+                                            {std::to_string(postNumber(post)), std::to_string(slot),
+                                             std::to_string(listsVersion), token});
+    m_votesInDoubt.erase(post);
+    return result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
+}
+
+int64_t ServerElection::storeLists(ElectionPage page,
+                                   const std::array<const CandidateList*, 2>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    return storePostLists(posts);
+}
+
+int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (size_t i = 0; i < lists.size(); ++i)
+        posts.emplace_back(static_cast<PostId>(i), lists[i]);
+    return storePostLists(posts);
+}
+
+int64_t ServerElection::storePostLists(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
+    std::string posts;
+    std::vector<std::string> names;
+    for (const auto& [post, list] : lists) {
+        if (!list)
+            continue;
+        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
+        for (const std::string& name : *list)
+            names.push_back(cp1251ToUtf8(name));
+    }
+    if (names.empty())
+        return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
+    // (A NUL in a name is refused with the rest of the text by the connection.)
+    return operatorSession()
+        .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+        .integer(0, 0);
+}
+
+int ServerElection::newElection(bool keepLists) {
+    return static_cast<int>(operatorSession()
+                                .run("SELECT urna.new_election($1)", {keepLists ? "true" : "false"})
+                                .integer(0, 0));
+}
+
+ServerStatus ServerElection::status() {
+    const ServerResult result = operatorSession().run(
+        "SELECT voters, lists_version, archived_elections FROM urna.election_status()");
+    return {result.integer(0, 0), result.integer(0, 1), result.integer(0, 2)};
+}
+
+}  // namespace urna::server

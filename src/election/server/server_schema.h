@@ -1,0 +1,26 @@
+// The shared election's schema on the server and the roles that may use it.
+//
+// Everything lives in the schema "urna", owned by the role urna_owner, which cannot log in. The
+// kiosks sign in as login roles in the group urna_kiosk, which may only call the functions that
+// check in a name, count one vote and read lists, counts and the lists' version; no table is open
+// to them. Operators sign in as their own login roles in the group urna_operator, which may also
+// store lists (zeroing their counts), start a new election and read the status. Every function
+// runs as the owner (SECURITY DEFINER) with a fixed search_path.
+#pragma once
+
+namespace urna::server {
+
+class ServerConnection;
+
+inline constexpr int kSchemaVersion = 1;
+inline constexpr const char* kKioskGroup = "urna_kiosk";
+inline constexpr const char* kOperatorGroup = "urna_operator";
+inline constexpr const char* kOwnerRole = "urna_owner";
+
+// Creates the roles, the schema, its tables and functions in the connection's database, in one
+// transaction, and grants what each role may do. Running it again changes no data: it brings the
+// functions and grants up to date. A schema of a later version is refused. The connection must be
+// a superuser's (creating roles and the definer functions' owner needs it).
+void serverInit(ServerConnection& admin);
+
+}  // namespace urna::server

@@ -1,0 +1,206 @@
+// urna-operator lists export / lists import: the six lists through a spreadsheet and back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "election_fixture.h"
+#include "operator_runner.h"
+#include "support/kiosk_process.h"
+
+namespace urna {
+namespace {
+
+using test::KioskDir;
+using test::Outcome;
+using test::runOperator;
+Outcome exportTo(const KioskDir& kiosk, const std::string& file) {
+    return runOperator({"lists", "export", file, "--kiosk", kiosk.folder()}, "");
+}
+
+Outcome importFrom(const KioskDir& kiosk, const std::string& file,
+                   const std::string& input = test::kSignInLines) {
+    return runOperator({"lists", "import", file, "--kiosk", kiosk.folder(), "--password-stdin"},
+                       input);
+}
+
+constexpr const char* kExported =
+    "\xEF\xBB\xBFpost,slot,name\r\n"
+    "Президент,1,Иванов Иван\r\n"
+    "Президент,2,\"Петрова, Анна\"\r\n"
+    "Президент,3,\"Сидоров \"\"Младший\"\" Пётр\"\r\n"
+    "Президент,4,#\r\n"
+    "Президент,5,#\r\n"
+    "Президент,6,#\r\n"
+    "Президент,7,#\r\n"
+    "Президент,8,#\r\n"
+    "Президент,9,#\r\n"
+    "Президент,10,#\r\n"
+    "Министр физкультуры,1,Ёлкина Ёлка\r\n"
+    "Министр физкультуры,2,#\r\n"
+    "Министр физкультуры,3,#\r\n"
+    "Министр физкультуры,4,#\r\n"
+    "Министр физкультуры,5,#\r\n"
+    "Министр физкультуры,6,#\r\n"
+    "Министр физкультуры,7,#\r\n"
+    "Министр физкультуры,8,#\r\n"
+    "Министр физкультуры,9,#\r\n"
+    "Министр физкультуры,10,#\r\n";
+
+TEST(CandidateListsCsv, ExportThenImportIsTheIdentity) {
+    KioskDir kiosk;
+    test::storeList(kiosk, PostId::Prezident,
+                    {"Иванов Иван", "Петрова, Анна", "Сидоров \"Младший\" Пётр"});
+    test::storeList(kiosk, PostId::Fculture, {"Ёлкина Ёлка"});
+    const std::string csv = kiosk.path("lists.csv");
+    const Outcome exported = exportTo(kiosk, csv);
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(test::readFileBytes(csv), kExported);
+
+    // Into a fresh kiosk: the candidate files come out byte for byte as the setup pages wrote them.
+    KioskDir fresh;
+    test::setSignIn(fresh);
+    const Outcome imported = importFrom(fresh, csv);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Списки кандидатов загружены из " + csv +
+                                ":\n  Президент: 3 кандидата, счета обнулены\n"
+                                "  Министр физкультуры: 1 кандидат, счета обнулены\n");
+    for (const char* file : {"urnakandidat1.ini", "urnakandidat2.ini"})
+        EXPECT_EQ(test::readFileBytes(fresh.path(file)), test::readFileBytes(kiosk.path(file)));
+    EXPECT_FALSE(test::fileExists(fresh.path("urnakandidat3.ini")));
+    ASSERT_EQ(exportTo(fresh, fresh.path("again.csv")).exitCode, 0);
+    EXPECT_EQ(test::readFileBytes(fresh.path("again.csv")), kExported);
+}
+
+TEST(CandidateListsCsv, ImportZeroesTheImportedPostsCountsOnly) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    test::storeList(kiosk, PostId::Prezident, {"Старый Кандидат"});
+    test::storeCounts(kiosk, PostId::Prezident, {7});
+    test::storeCounts(kiosk, PostId::MinObr, {4, 2});
+    // Semicolons, as a spreadsheet set to Russian writes, no byte-order mark, names given by
+    // identifier and in another letter case, blanks around a name dropped.
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv,
+                         "post;slot;name\nprezident;2;  Новая Кандидатка \nПРЕЗИДЕНТ;1;Новый\n");
+    const Outcome outcome = importFrom(kiosk, csv);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+    CandidateList expected;
+    expected.fill("#");
+    expected[0] = utf8ToCp1251("Новый");
+    expected[1] = utf8ToCp1251("Новая Кандидатка");
+    PageCandidates names;
+    readPageCandidates(kiosk.exePath(), ElectionPage::Page1, names);
+    EXPECT_EQ(names[0], expected);
+    PageTallies counts{};
+    applyTalliesUntilInvalid(readPageTallies(kiosk.exePath(), ElectionPage::Page1), counts);
+    EXPECT_EQ(counts[0], TallyList{});
+    EXPECT_EQ(counts[1], (TallyList{4, 2}));
+}
+
+TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {
+    const std::string header = "post,slot,name\r\n";
+    const struct {
+        const char* what;
+        std::string rows;
+        std::string error;
+    } cases[] = {
+        {"unknown post", "Президент,1,Иванов\r\nДиректор,1,Петров\r\n",
+         "строка 3: неизвестный пост «Директор»"},
+        {"slot out of range", "Президент,11,Иванов\r\n",
+         "строка 2: место «11» не число от 1 до 10 (на пост не больше десяти имён)"},
+        {"slot not a number", "Президент,первое,Иванов\r\n",
+         "строка 2: место «первое» не число от 1 до 10 (на пост не больше десяти имён)"},
+        {"slot twice", "Президент,1,Иванов\r\nМинистр культуры,1,Орлов\r\nPrezident,1,Петров\r\n",
+         "строка 4: Президент, место 1 уже задано в строке 2"},
+        {"outside windows-1251", "Президент,1,Ivanov ☺\r\n",
+         "строка 2: в имени есть знаки, которых нет в кодировке windows-1251 (или файл не в "
+         "UTF-8)"},
+        {"not UTF-8", "Президент,1,\xC8\xE2\xE0\xED\xEE\xE2\r\n",
+         "строка 2: в имени есть знаки, которых нет в кодировке windows-1251 (или файл не в "
+         "UTF-8)"},
+        {"line break in a name", "Президент,1,\"Иванов\r\nИван\"\r\n",
+         "строка 2: имя занимает больше одной строки"},
+        {"empty name", "Президент,1,  \r\n", "строка 2: имя пусто (для пустого места пишите «#»)"},
+        {"quoted name", "Президент,1,\"\"\"Иванов\"\"\"\r\n",
+         "строка 2: имя целиком в кавычках: киоск показал бы его без них"},
+        {"too long", "Президент,1," + std::string(2048, 'a') + "\r\n",
+         "строка 2: имя длиннее 2047 знаков"},
+        {"too few fields", "Президент,1\r\n",
+         "строка 2: ожидается три поля (post, slot, name), а их 2"},
+        {"open quote", "Президент,1,\"Иванов\r\n", "строка 2: кавычка не закрыта"},
+        {"no header", "", "строка 1: первой должна идти строка заголовка post,slot,name"},
+        {"header only", "", "в файле нет ни одного кандидата"},
+    };
+    for (const auto& bad : cases) {
+        KioskDir kiosk;
+        test::setSignIn(kiosk);
+        test::storeList(kiosk, PostId::Prezident, {"Старый Кандидат"});
+        test::storeCounts(kiosk, PostId::Prezident, {7});
+        const std::string csv = kiosk.path("lists.csv");
+        const bool withHeader = std::string(bad.what) != "no header";
+        test::writeFileBytes(csv, (withHeader ? header : "Президент,1,Иванов\r\n") + bad.rows);
+        const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
+
+        const Outcome outcome = importFrom(kiosk, csv);
+        EXPECT_EQ(outcome.exitCode, 1) << bad.what;
+        EXPECT_EQ(outcome.err, "urna-operator lists: " + csv + ", " + bad.error +
+                                   "\nurna-operator lists: ничего не записано\n")
+            << bad.what;
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.what;
+    }
+}
+
+TEST(CandidateListsCsv, EveryBadRowIsNamedAtOnce) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv, "post,slot,name\nПрезидент,0,А\nПрезидент,1,Б\nМэр,1,В\n");
+    const Outcome outcome = importFrom(kiosk, csv);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "urna-operator lists: " + csv +
+                               ", строка 2: место «0» не число от 1 до 10 (на пост не больше "
+                               "десяти имён)\nurna-operator lists: " +
+                               csv +
+                               ", строка 4: неизвестный пост «Мэр»\nurna-operator lists: ничего "
+                               "не записано\n");
+    EXPECT_FALSE(test::fileExists(kiosk.path("urnakandidat1.ini")));
+}
+
+TEST(CandidateListsCsv, ImportIsRefusedUnderARunningKioskAndWithoutThePassword) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv, "post,slot,name\nПрезидент,1,Иванов\n");
+
+    const Outcome wrong = importFrom(kiosk, csv, "admin\nwrong\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err,
+              "urna-operator lists: логин или пароль оператора неверны; ничего не изменено\n");
+
+    test::KioskProcess running(kiosk);
+    ASSERT_TRUE(running.waitUntilLocked());
+    const Outcome refused = importFrom(kiosk, csv);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "urna-operator lists: на папке " + kiosk.folder() +
+                               " работает киоск: закройте его главное окно и повторите; ничего "
+                               "не изменено\n");
+    EXPECT_FALSE(test::fileExists(kiosk.path("urnakandidat1.ini")));
+    EXPECT_FALSE(test::fileExists(kiosk.path("urnacount1.ini")));
+}
+
+TEST(CandidateListsCsv, BadUsage) {
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"lists"}, std::vector<std::string>{"lists", "export"},
+          std::vector<std::string>{"lists", "print", "x.csv"}}) {
+        const Outcome outcome = runOperator(wrong, "");
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.err,
+                  "urna-operator lists: ожидается lists export ФАЙЛ или lists import ФАЙЛ\n"
+                  "Подробнее: urna-operator lists --help\n");
+    }
+}
+
+}  // namespace
+}  // namespace urna

@@ -1,0 +1,73 @@
+// Small elections written into a test's kiosk folder through the data layer, as the kiosk itself
+// would leave them.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "election/catalogue.h"
+#include "election/codec.h"
+#include "election/conversions.h"
+#include "election/ini_file.h"
+#include "election/operator_settings.h"
+#include "election/page_files.h"
+#include "election/paths.h"
+#include "election/voter_markers.h"
+#include "support/kiosk_dir.h"
+
+namespace urna::test {
+
+// Stores the post's list as the setup page does: the names (UTF-8) in slots 1 on, "#" after them.
+inline void storeList(const KioskDir& kiosk, PostId post, const std::vector<std::string>& names) {
+    CandidateList list;
+    list.fill(std::string(kEmptySlot));
+    for (size_t i = 0; i < names.size(); ++i)
+        list[i] = utf8ToCp1251(names[i]);
+    const PostInfo& info = postInfo(post);
+    std::array<const CandidateList*, 2> lists{nullptr, nullptr};
+    lists[sideIndex(info.side)] = &list;
+    writePageCandidates(kiosk.exePath(), info.page, lists);
+}
+
+// Stores the post's ten counts (the first ones given, the others 0) in its tally file.
+inline void storeCounts(const KioskDir& kiosk, PostId post, const std::vector<int32_t>& counts) {
+    const PostInfo& info = postInfo(post);
+    IniFile file(tallyFilePath(kiosk.exePath(), info.page));
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        const size_t i = static_cast<size_t>(slot - 1);
+        file.WriteString(info.tallySection, slotKey(slot),
+                         IntToStr(i < counts.size() ? counts[i] : 0));
+    }
+    file.release();
+}
+
+// Checks in voters "Избиратель 1" ... "Избиратель n".
+inline void checkIn(const KioskDir& kiosk, int voters) {
+    for (int n = 1; n <= voters; ++n)
+        writeVoterMarker(kiosk.exePath(), utf8ToCp1251("Избиратель " + std::to_string(n)));
+}
+
+inline constexpr const char* kLogin = "admin";
+inline constexpr const char* kPassword = "secret";
+// What --password-stdin reads for the right sign-in.
+inline const std::string kSignInLines = std::string(kLogin) + "\n" + kPassword + "\n";
+
+// Every file under folder, subfolders included, by its path relative to folder, with its bytes.
+inline std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] =
+                readFileBytes(entry.path().string());
+    }
+    return files;
+}
+
+inline void setSignIn(const KioskDir& kiosk) {
+    storeOperatorSettings(operatorSettingsPath(kiosk.exePath()), kLogin, kPassword);
+}
+
+}  // namespace urna::test

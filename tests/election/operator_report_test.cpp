@@ -1,0 +1,166 @@
+// urna-operator report: the protocol in PDF, read back with poppler's tools, and the CSV byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "election_fixture.h"
+#include "operator_runner.h"
+
+namespace urna {
+namespace {
+
+using test::KioskDir;
+using test::Outcome;
+using test::runOperator;
+
+// The standard output of a poppler tool run on the PDF.
+std::string popplerOutput(const std::string& tool, const std::string& pdf) {
+    const std::string command = tool + " '" + pdf + "'" + (tool == "pdftotext" ? " -" : "");
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// pdftotext without -layout gives the words of each drawn line in reading order; runs of blanks
+// and line breaks are folded to one blank so that wrapped names compare whole.
+std::string pdfText(const std::string& pdf) {
+    std::string folded;
+    for (const char c : popplerOutput("pdftotext", pdf)) {
+        const bool blank = c == ' ' || c == '\n' || c == '\f';
+        if (!blank)
+            folded += c;
+        else if (!folded.empty() && folded.back() != ' ')
+            folded += ' ';
+    }
+    return folded;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::vector<std::string> kLongNames = [] {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 10; ++n) {
+        names.push_back("Константинопольская-Преображенская Александра-Виктория Вячеславовна " +
+                        std::to_string(n));
+    }
+    return names;
+}();
+
+// A tie for President, no votes for Education, ten long names for Culture.
+void buildElection(const KioskDir& kiosk) {
+    test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна", "Сидоров Пётр"});
+    test::storeCounts(kiosk, PostId::Prezident, {5, 5, 2});
+    test::storeList(kiosk, PostId::MinObr, {"Кузнецов Олег", "Орлова Мария"});
+    test::storeCounts(kiosk, PostId::MinObr, {0, 0});
+    test::storeList(kiosk, PostId::Mculture, kLongNames);
+    test::storeCounts(kiosk, PostId::Mculture, {3, 2, 1, 1, 1, 1, 1, 1, 1, 0});
+    test::storeList(kiosk, PostId::Obp, {"Смирнов Юрий"});
+    test::storeCounts(kiosk, PostId::Obp, {9});
+    writeVoterMarker(kiosk.exePath(), utf8ToCp1251("Тайный Голосующий"));
+    test::checkIn(kiosk, 11);
+}
+
+TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
+    KioskDir kiosk;
+    buildElection(kiosk);
+    const std::string pdf = kiosk.path("protocol.pdf");
+    const Outcome outcome = runOperator(
+        {"report", "--kiosk", kiosk.folder(), "--pdf", pdf, "--title", "Выборы 7 «Б» класса"}, "");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "Протокол записан в " + pdf + "\n");
+    EXPECT_EQ(outcome.err, "");
+    const std::string text = pdfText(pdf);
+
+    for (const std::string& part : {
+             std::string("Выборы 7 «Б» класса Дата и время отчёта: "),
+             "Папка киоска: " + kiosk.folder(),
+             std::string(
+                 "Президент № Кандидат Голоса Доля 1 Иванов Иван 5 41,7 % 2 Петрова Анна "
+                 "5 41,7 % 3 Сидоров Пётр 2 16,7 % Ничья: Иванов Иван, Петрова Анна — у каждого "
+                 "5 голосов. Голосов за пост: 12. Отметились, но не голосовали за этот "
+                 "пост: 0."),
+             std::string("Министр образования № Кандидат Голоса Доля 1 Кузнецов Олег 0 — 2 "
+                         "Орлова Мария 0 — Голосов за этот пост нет: лидера нет. Голосов за пост: "
+                         "0. Отметились, но не голосовали за этот пост: 12."),
+             std::string("Лидер: Смирнов Юрий — 9 голосов. Голосов за пост: 9. Отметились, но не "
+                         "голосовали за этот пост: 3."),
+             std::string("Министр физкультуры Список кандидатов не задан."),
+             std::string("Отметились избирателей: 12"),
+             std::string("Председатель избирательной комиссии подпись фамилия, инициалы"),
+             std::string("Страница 1 из 2"),
+             std::string("Страница 2 из 2"),
+         }) {
+        EXPECT_TRUE(contains(text, part)) << part << "\n---\n" << text;
+    }
+    for (const std::string& name : kLongNames)
+        EXPECT_TRUE(contains(text, name)) << name;
+    EXPECT_TRUE(contains(text, "Лидер: " + kLongNames[0] + " — 3 голоса."));
+    EXPECT_FALSE(contains(text, "Тайный")) << "no voter's name is ever reported";
+    EXPECT_FALSE(contains(text, "Избиратель"));
+
+    // Every font is embedded, and there is at least one.
+    const std::string fonts = popplerOutput("pdffonts", pdf);
+    int fontLines = 0;
+    for (size_t at = fonts.find('\n', fonts.find("----"));
+         at != std::string::npos && at + 1 < fonts.size(); at = fonts.find('\n', at + 1)) {
+        const std::string line = fonts.substr(at + 1, fonts.find('\n', at + 1) - at - 1);
+        if (line.empty())
+            continue;
+        ++fontLines;
+        EXPECT_TRUE(contains(line, " yes ")) << line;
+    }
+    EXPECT_GT(fontLines, 0) << fonts;
+}
+
+TEST(OperatorReport, TheCsvHoldsOneRowPerCandidate) {
+    KioskDir kiosk;
+    test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова, \"Аня\""});
+    test::storeCounts(kiosk, PostId::Prezident, {3, 4});
+    test::storeList(kiosk, PostId::Kraeved, {"Орлов Олег"});
+    test::storeCounts(kiosk, PostId::Kraeved, {7});
+    test::checkIn(kiosk, 7);
+    const std::string csv = kiosk.path("results.csv");
+    const Outcome outcome = runOperator(
+        {"report", "--kiosk", kiosk.folder(), "--pdf", kiosk.path("p.pdf"), "--csv", csv}, "");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(test::readFileBytes(csv),
+              "\xEF\xBB\xBFpost,slot,candidate,votes\r\n"
+              "Президент,1,Иванов Иван,3\r\n"
+              "Президент,2,\"Петрова, \"\"Аня\"\"\",4\r\n"
+              "Министр краеведения,1,Орлов Олег,7\r\n");
+}
+
+TEST(OperatorReport, ABadTallyStopsItWithTheResultsPagesMessage) {
+    KioskDir kiosk;
+    buildElection(kiosk);
+    test::writeFileBytes(kiosk.path("urnacount2.ini"),
+                         "[MinCulture]\r\nIdent0=3\r\nIdent1=12a\r\n");
+    const std::string pdf = kiosk.path("protocol.pdf");
+    const Outcome outcome =
+        runOperator({"report", "--kiosk", kiosk.folder(), "--pdf", pdf, "--csv", pdf + ".csv"}, "");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "urna-operator report: '12a' is not a valid integer value\n"
+              "urna-operator report: отчёт не составлен; urna-operator status назовёт файл, пост "
+              "и место\n");
+    EXPECT_FALSE(test::fileExists(pdf));
+    EXPECT_FALSE(test::fileExists(pdf + ".csv"));
+}
+
+TEST(OperatorReport, NeedsAPdfFile) {
+    const Outcome outcome = runOperator({"report", "--csv", "x.csv"}, "");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err,
+              "urna-operator report: нужен --pdf ФАЙЛ\nПодробнее: urna-operator report --help\n");
+}
+
+}  // namespace
+}  // namespace urna

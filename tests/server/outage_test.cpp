@@ -1,0 +1,173 @@
+// The server going away: clear messages within the time-out, no hang, a new connection once it is
+// back, and no vote or check-in lost or counted twice when a reply is lost.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "election/server/server_connection.h"
+#include "server/server_fixture.h"
+
+namespace urna::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using server::VoteOutcome;
+
+class OutageTest : public ServerTest {
+protected:
+    void TearDown() override {
+        if (!testServer().running())
+            testServer().start();
+    }
+
+    std::string label() const { return testServer().socketFolder() + ":5432"; }
+
+    // The process id of the kiosk login's one server process.
+    pid_t kioskBackend() {
+        return static_cast<pid_t>(std::stoi(
+            adminSql("SELECT pid FROM pg_stat_activity WHERE usename = 'kiosk1' AND datname = '" +
+                     database() + "'")));
+    }
+    void waitUntilGone(pid_t backend) {
+        for (int i = 0; i < 500; ++i) {
+            if (adminSql("SELECT count(*) FROM pg_stat_activity WHERE pid = " +
+                         std::to_string(backend)) == "0") {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the server process did not end";
+    }
+};
+
+TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAgain) {
+    auto election = kiosk();
+    const int64_t version = election->listsVersion();
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+
+    testServer().stopImmediately();
+    const Clock::time_point started = Clock::now();
+    const std::string vote = errorOf([&] { election->castVote(PostId::Obp, 3, version); });
+    const std::string checkIn = errorOf([&] { election->checkIn("Sidorov"); });
+    EXPECT_LT(Clock::now() - started, server::kReplyWait);
+    for (const std::string& error : {vote, checkIn}) {
+        EXPECT_EQ(error.find("Нет связи с сервером выборов " + label() +
+                             ". Ничего не записано, попробуйте ещё раз: "),
+                  0u)
+            << error;
+        EXPECT_NE(error.find(label()), std::string::npos) << error;
+        EXPECT_EQ(error.find("kiosk-secret"), std::string::npos) << error;
+    }
+
+    testServer().start();
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+    EXPECT_TRUE(election->checkIn("Sidorov").accepted);
+    EXPECT_EQ(adminSql("SELECT count FROM urna.counters WHERE post = 5 AND slot = 3"), "2");
+}
+
+// A server process that stops answering: the kiosk gives up after the time-out, and the attempt,
+// which the server then carries out after all, counts once when the voter presses again.
+TEST_F(OutageTest, AnAttemptWhoseReplyIsLostCountsOnceWhenSentAgain) {
+    auto election = kiosk();
+    const int64_t version = election->listsVersion();
+
+    pid_t backend = kioskBackend();
+    ASSERT_EQ(kill(backend, SIGSTOP), 0);
+    Clock::time_point started = Clock::now();
+    EXPECT_EQ(errorOf([&] { election->checkIn("Kuznetsov"); }),
+              "Сервер выборов " + label() + " не ответил за 6 с. Попробуйте ещё раз");
+    EXPECT_LT(Clock::now() - started, server::kReplyWait + std::chrono::seconds(2));
+    kill(backend, SIGCONT);
+    waitUntilGone(backend);
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");  // it was done after all
+    EXPECT_TRUE(election->checkIn("KUZNETSOV").accepted);          // and it was this attempt
+    EXPECT_FALSE(kiosk()->checkIn("Kuznetsov").accepted);
+
+    backend = kioskBackend();
+    ASSERT_EQ(kill(backend, SIGSTOP), 0);
+    EXPECT_NE(errorOf([&] { election->castVote(PostId::Prezident, 4, version); }), "(no error)");
+    kill(backend, SIGCONT);
+    waitUntilGone(backend);
+    // The voter, seeing the panel still there, picks another candidate: the first press is in.
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::CountedBefore);
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::Counted);
+    EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
+                       "FROM urna.counters"),
+              "4=1 7=1");
+}
+
+// Kiosks check voters in and vote without pause while the server is killed and started again;
+// each kiosk presses again after a failure, as a voter does while the panel stays. Every
+// acknowledged vote is in, none twice, and every voter is in once.
+TEST_F(OutageTest, AServerKilledMidVotingLosesNothingAcknowledged) {
+    constexpr int kKiosks = 4;
+    constexpr int kVotersEach = 60;
+    std::atomic<int> acknowledged{0};
+    std::atomic<int> failures{0};
+    std::atomic<int> refusedCheckIns{0};
+    std::map<std::pair<int, int>, int> expected[kKiosks];
+
+    std::vector<std::thread> kiosks;
+    for (int k = 0; k < kKiosks; ++k) {
+        kiosks.emplace_back([&, k] {
+            auto election = kiosk();
+            auto retried = [&](auto&& call) {
+                for (int attempt = 0; attempt < 500; ++attempt) {
+                    try {
+                        return call();
+                    } catch (const Error&) {
+                        ++failures;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                }
+                throw Error("gave up");
+            };
+            const int64_t version = retried([&] { return election->listsVersion(); });
+            for (int v = 0; v < kVotersEach; ++v) {
+                const std::string name =
+                    "Kiosk " + std::to_string(k) + " voter " + std::to_string(v);
+                if (!retried([&] { return election->checkIn(name).accepted; }))
+                    ++refusedCheckIns;
+                for (const PostId post : {PostId::Prezident, PostId::Kraeved}) {
+                    const int slot = 1 + (v * 7 + k) % kSlotCount;
+                    // Either outcome is this press's vote: a press sent again after a lost
+                    // reply was counted the first time, for the same slot.
+                    retried([&] { return election->castVote(post, slot, version); });
+                    ++expected[k][{static_cast<int>(post) + 1, slot}];
+                    ++acknowledged;
+                }
+            }
+        });
+    }
+    while (acknowledged < kKiosks * kVotersEach / 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testServer().stopImmediately();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testServer().start();
+    for (std::thread& thread : kiosks)
+        thread.join();
+
+    EXPECT_GT(failures.load(), 0) << "the kill did not happen mid-voting";
+    EXPECT_EQ(refusedCheckIns.load(), 0);
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), std::to_string(kKiosks * kVotersEach));
+    std::map<std::pair<int, int>, int> independent;
+    for (const auto& perKiosk : expected) {
+        for (const auto& [key, count] : perKiosk)
+            independent[key] += count;
+    }
+    std::string expectedText;
+    for (const auto& [key, count] : independent) {
+        expectedText += (expectedText.empty() ? "" : " ") + std::to_string(key.first) + ":" +
+                        std::to_string(key.second) + "=" + std::to_string(count);
+    }
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters"),
+              expectedText);
+}
+
+}  // namespace
+}  // namespace urna::test

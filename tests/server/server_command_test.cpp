@@ -1,0 +1,173 @@
+// urna-operator server set / off / init, run as a program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "election/operator_settings.h"
+#include "election/paths.h"
+#include "server/server_fixture.h"
+#include "support/kiosk_dir.h"
+#include "support/run_program.h"
+
+namespace urna::test {
+namespace {
+
+ProgramRun serverCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{URNA_OPERATOR_PATH, "server"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runProgram(argv);
+}
+
+TEST(ServerCommand, SetStoresTheStringAndOffRemovesIt) {
+    KioskDir dir;
+    const std::string settings = operatorSettingsPath(dir.exePath());
+    storeOperatorSettings(settings, "admin", "secret");
+    const std::string before = readFileBytes(settings);
+
+    const std::string conninfo = "host=/run/urna port=5433 dbname='выборы 2026' user=kiosk1";
+    ProgramRun run = serverCommand({"set", conninfo, "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Сервер выборов /run/urna:5433 задан"), std::string::npos) << run.out;
+    EXPECT_EQ(readFileBytes(settings), before + "[Server]\r\nConnInfo=\"" + conninfo + "\"\r\n");
+    EXPECT_EQ(readServerConninfo(dir.exePath()), conninfo);
+    struct stat st {};
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The sign-in is untouched.
+    EXPECT_TRUE(operatorSignInMatches(dir.exePath(), "admin", "secret"));
+
+    run = serverCommand({"off", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readServerConninfo(dir.exePath()), std::nullopt);
+    EXPECT_EQ(readFileBytes(settings), before + "[Server]\r\n");
+    run = serverCommand({"off", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("не был задан"), std::string::npos) << run.out;
+}
+
+TEST(ServerCommand, RefusesWhatMustNotBeStored) {
+    struct Case {
+        const char* conninfo;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"host=/run/urna password=kiosk-secret", "не должна содержать пароль"},
+        {"postgresql://kiosk1:kiosk-secret@/urna?host=/run/urna", "не должна содержать пароль"},
+        {"host=vybory.school.local dbname=urna", "sslmode=verify-full"},
+        {"host=localhost,10.0.0.5 sslmode=require", "sslmode=verify-full"},
+        {"hostaddr=10.0.0.5", "sslmode=verify-full"},
+        {"host=/run/urna dbname='unclosed", "Строка подключения к серверу выборов неверна"},
+        {"host=/run/urna\ndbname=urna", "должна быть одной строкой"},
+    };
+    for (const Case& c : cases) {
+        KioskDir dir;
+        const ProgramRun run = serverCommand({"set", c.conninfo, "--kiosk", dir.folder()});
+        EXPECT_EQ(run.exitCode, 1) << c.conninfo;
+        EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << c.conninfo << ": " << run.err;
+        EXPECT_EQ(run.err.find("kiosk-secret"), std::string::npos) << run.err;
+        EXPECT_FALSE(fileExists(operatorSettingsPath(dir.exePath()))) << c.conninfo;
+    }
+    // Accepted: a socket folder, the loopback address, a network host with a checked certificate.
+    for (const char* conninfo :
+         {"host=/run/urna", "host=127.0.0.1 port=5433", "dbname=urna",
+          "host=vybory.school.local sslmode=verify-full sslrootcert=/etc/urna/ca.crt"}) {
+        KioskDir dir;
+        EXPECT_EQ(serverCommand({"set", conninfo, "--kiosk", dir.folder()}).exitCode, 0)
+            << conninfo;
+    }
+}
+
+TEST(ServerCommand, BadUsageAndHelp) {
+    KioskDir dir;
+    EXPECT_EQ(serverCommand({}).exitCode, 2);
+    EXPECT_EQ(serverCommand({"set"}).exitCode, 2);
+    EXPECT_EQ(serverCommand({"set", "a", "b"}).exitCode, 2);
+    EXPECT_EQ(serverCommand({"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(serverCommand({"off", "--bogus"}).exitCode, 2);
+    const ProgramRun help = serverCommand({"set", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Использование: urna-operator server set СТРОКА"), std::string::npos);
+    const ProgramRun missing = serverCommand({"off", "--kiosk", dir.path("nowhere")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("нет такой папки"), std::string::npos) << missing.err;
+}
+
+TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
+    testServer().createDatabase(database() + "_fresh");
+    const std::string admin = testServer().adminConninfo(database() + "_fresh");
+    ProgramRun run = serverCommand({"init", admin});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Сервер выборов " + testServer().socketFolder() + ":5432 готов"),
+              std::string::npos)
+        << run.out;
+    const std::string kiosk = testServer().conninfo() + " dbname=" + database() +
+                              "_fresh user=" + kKioskLogin +
+                              " passfile=" + testServer().passwordFile();
+    server::ServerElection election(kiosk);
+    EXPECT_TRUE(election.checkIn("Petrov").accepted);
+
+    run = serverCommand({"init", admin});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
+    EXPECT_EQ(
+        testServer().adminSql(database() + "_fresh", "SELECT version FROM urna.schema_version"),
+        "1");
+}
+
+TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
+    KioskDir dir;
+    ProgramRun run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("Сервер выборов не задан"), std::string::npos) << run.out;
+
+    ASSERT_EQ(serverCommand({"set", kioskConninfo(), "--kiosk", dir.folder()}).exitCode, 0);
+    run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Сервер выборов " + testServer().socketFolder() +
+                           ":5432 отвечает киоску; версия списков кандидатов: 0."),
+              std::string::npos)
+        << run.out;
+
+    // A settings file that cannot be read is no file without a server.
+    KioskDir unreadable;
+    ASSERT_EQ(mkdir(operatorSettingsPath(unreadable.exePath()).c_str(), 0700), 0);
+    run = serverCommand({"check", "--kiosk", unreadable.folder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Cannot open file \"" + operatorSettingsPath(unreadable.exePath()) +
+                           "\". Is a directory"),
+              std::string::npos)
+        << run.err;
+
+    // A database that server init has not prepared.
+    testServer().createDatabase(database() + "_bare");
+    const std::string bare = testServer().conninfo() + " dbname=" + database() +
+                             "_bare user=" + kKioskLogin +
+                             " passfile=" + testServer().passwordFile();
+    ASSERT_EQ(serverCommand({"set", bare, "--kiosk", dir.folder()}).exitCode, 0);
+    run = serverCommand({"check", "--kiosk", dir.folder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не подготовлен к выборам: выполните «urna-operator server init»"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
+    adminSql("UPDATE urna.schema_version SET version = 2");
+    ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("новее этой программы (версия 2)"), std::string::npos) << run.err;
+
+    testServer().adminSql("postgres", "CREATE DATABASE " + database() +
+                                          "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                          "TEMPLATE template0");
+    run = serverCommand({"init", testServer().adminConninfo(database() + "_latin")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не в кодировке UTF8"), std::string::npos) << run.err;
+
+    run = serverCommand({"init", testServer().adminConninfo(database()) + " password=topsecret"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не должна содержать пароль"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("topsecret"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace urna::test

@@ -1,0 +1,51 @@
+// The server tests' shared cluster (started once for the whole program) and a fixture that gives
+// each test a fresh database prepared by serverInit, with kiosk and operator logins.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "election/error.h"
+#include "election/server/server_election.h"
+#include "support/test_server.h"
+
+namespace urna::test {
+
+// The message of the urna::Error that the call raises, or "(no error)".
+template <typename Call>
+std::string errorOf(Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return "(no error)";
+}
+
+// The cluster of this test program.
+TestServer& testServer();
+
+inline constexpr const char* kKioskLogin = "kiosk1";
+inline constexpr const char* kOperatorLogin = "operator1";
+inline constexpr const char* kOperatorPassword = "op-Пароль-1";
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    const std::string& database() const { return m_database; }
+    // A kiosk's connection string as urnaoperator.ini would hold it (its password in the file).
+    std::string kioskConninfo() const;
+    std::string adminSql(const std::string& sql) { return testServer().adminSql(m_database, sql); }
+
+    std::unique_ptr<server::ServerElection> kiosk() const;
+    // A kiosk's store with the operator signed in, as after the main window's sign-in.
+    std::unique_ptr<server::ServerElection> signInOperator() const;
+
+private:
+    std::string m_database;
+};
+
+}  // namespace urna::test

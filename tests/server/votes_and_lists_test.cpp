@@ -1,0 +1,260 @@
+// Votes, counts and lists on the shared election, and what the operator alone may do.
+#include <gtest/gtest.h>
+
+#include "election/codec.h"
+#include "server/server_fixture.h"
+
+namespace urna::test {
+namespace {
+
+using server::VoteOutcome;
+
+CandidateList listOf(std::initializer_list<const char*> utf8Names) {
+    CandidateList list;
+    list.fill("#");
+    size_t slot = 0;
+    for (const char* name : utf8Names)
+        list[slot++] = utf8ToCp1251(name);
+    return list;
+}
+
+int32_t countOf(const PageTallyReads& reads, Side side, int slot) {
+    const TallyRead& read = reads[sideIndex(side)][slot - 1];
+    EXPECT_EQ(read.kind, TallyRead::Kind::Number) << "slot " << slot;
+    return read.value;
+}
+
+TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
+    auto first = kiosk();
+    auto second = kiosk();
+    const int64_t version = first->listsVersion();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(first->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::MinObr, 10, version), VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version), VoteOutcome::Counted);
+
+    const PageTallyReads page1 = first->readTallies(ElectionPage::Page1);
+    EXPECT_EQ(countOf(page1, Side::Left, 2), 4);
+    EXPECT_EQ(countOf(page1, Side::Right, 10), 1);
+    // A slot nobody voted for has no counter yet: missing, as in a tally file without the key.
+    EXPECT_EQ(page1[0][0].kind, TallyRead::Kind::Missing);
+    EXPECT_EQ(page1[0][0].value, 0);
+    const PageTallyReads page3 = second->readTallies(ElectionPage::Page3);
+    EXPECT_EQ(countOf(page3, Side::Right, 1), 1);
+    EXPECT_EQ(page3[0][0].kind, TallyRead::Kind::Missing);
+    EXPECT_EQ(adminSql("SELECT sum(count) FROM urna.counters"), "6");
+
+    EXPECT_NE(errorOf([&] { first->castVote(PostId::Obp, 11, version); }).find("нет поста"),
+              std::string::npos);
+}
+
+// The pages speak to the store; on the server the page's own counts are never what is stored.
+TEST_F(ServerTest, AsThePagesStoreItCountsEachVoteOnTheServerAsItIsCast) {
+    auto election = kiosk();
+    ElectionStore& store = *election;
+    PageTallies pageCounts{};
+    pageCounts[0][0] = 500;
+    pageCounts[1][0] = 700;
+    const ElectionStore::CheckIn checkIn = store.checkIn("Voter");
+    ASSERT_TRUE(checkIn.accepted);
+    store.countVote(PostId::Prezident, 1, checkIn.listsVersion, pageCounts);
+    store.countVote(PostId::MinObr, 1, checkIn.listsVersion, pageCounts);
+    store.storeTallies(ElectionPage::Page1, pageCounts);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters"),
+              "1:1=1 2:1=1");
+
+    ASSERT_TRUE(store.signInOperator(kOperatorLogin, kOperatorPassword));
+    const CandidateList list = listOf({"Новый"});
+    EXPECT_GT(store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts),
+              checkIn.listsVersion);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE slot = 1"),
+              "1:1=0 2:1=1");
+    store.endOperatorSession();
+}
+
+TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
+    auto election = kiosk();
+    const int64_t version = election->listsVersion();
+    election->castVote(PostId::Mculture, 5, version);
+    adminSql("UPDATE urna.counters SET count = 2147483646 WHERE post = 3 AND slot = 5");
+    EXPECT_EQ(election->castVote(PostId::Mculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }),
+              "Integer overflow");
+    EXPECT_EQ(countOf(election->readTallies(ElectionPage::Page2), Side::Left, 5), 2147483647);
+    // The refused press left nothing behind: the next vote elsewhere counts as usual.
+    EXPECT_EQ(election->castVote(PostId::Fculture, 5, version), VoteOutcome::Counted);
+}
+
+TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
+    auto kioskA = kiosk();
+    auto kioskB = kiosk();
+    const int64_t before = kioskA->listsVersion();
+    kioskA->castVote(PostId::Prezident, 1, before);
+    kioskA->castVote(PostId::MinObr, 1, before);
+    kioskA->castVote(PostId::MinObr, 1, before);
+
+    // Names that a careless array or SQL text would break, Cyrillic among them.
+    const CandidateList president =
+        listOf({"Иванова Анна", "O'Brien \"Бобби\"", "a,b}{c\\d", "", "NULL", " пробелы  "});
+    auto operatorSession = signInOperator();
+    const int64_t stored = operatorSession->storeLists(ElectionPage::Page1, {&president, nullptr});
+    EXPECT_GT(stored, before);
+
+    // The check-in of the next voter tells the other kiosk that its ballot is out of date.
+    const ElectionStore::CheckIn checkIn = kioskB->checkIn(utf8ToCp1251("Новый Избиратель"));
+    EXPECT_TRUE(checkIn.accepted);
+    EXPECT_EQ(checkIn.listsVersion, stored);
+
+    PageCandidates names;
+    names[1].fill(utf8ToCp1251("прежнее"));
+    EXPECT_EQ(kioskB->readCandidates(ElectionPage::Page1, names), stored);
+    EXPECT_EQ(names[0], president);
+    // The post without a stored list keeps the reader's names, as a page file without its
+    // section does.
+    EXPECT_EQ(names[1][0], utf8ToCp1251("прежнее"));
+
+    // The stored post's counts are zero; the other post's stay.
+    const PageTallyReads counts = kioskB->readTallies(ElectionPage::Page1);
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        EXPECT_EQ(countOf(counts, Side::Left, slot), 0);
+    EXPECT_EQ(countOf(counts, Side::Right, 1), 2);
+
+    // A vote cast on a ballot still labelled with the old lists is refused and not counted.
+    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::Prezident, 2, before); })
+                  .find("Списки кандидатов на сервере выборов " + testServer().socketFolder() +
+                        ":5432 изменились"),
+              std::string::npos);
+    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::MinObr, 1, before); }), "(no error)");
+    EXPECT_EQ(kioskA->castVote(PostId::Prezident, 2, stored), VoteOutcome::Counted);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
+              "1:2=1 2:1=2");
+}
+
+TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
+    auto election = kiosk();
+    const int64_t before = election->listsVersion();
+    for (const PostId post : {PostId::Prezident, PostId::Obp, PostId::Kraeved})
+        election->castVote(post, 1, before);
+    CandidateList lists[6];
+    std::array<const CandidateList*, 6> all{};
+    for (int i = 0; i < 6; ++i) {
+        lists[i] = listOf({"Кандидат"});
+        lists[i][1] = "post " + std::to_string(i + 1);
+        all[i] = &lists[i];
+    }
+    all[4] = nullptr;  // Obp keeps its list and its count
+    const int64_t stored = signInOperator()->storeAllLists(all);
+    EXPECT_EQ(stored, before + 1);
+    EXPECT_EQ(adminSql("SELECT string_agg(post || '=' || name, ' ' ORDER BY post) FROM urna.lists "
+                       "WHERE slot = 2"),
+              "1=post 1 2=post 2 3=post 3 4=post 4 6=post 6");
+    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
+                       "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
+              "5:1=1");
+    // A NUL in any name refuses the whole import.
+    lists[5][9] = std::string("a\0b", 3);
+    all[4] = &lists[4];
+    EXPECT_EQ(errorOf([&] { signInOperator()->storeAllLists(all); }),
+              "Текст содержит нулевой символ, сервер выборов его не примет");
+    EXPECT_EQ(election->listsVersion(), stored);
+}
+
+TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
+    auto election = kiosk();
+    const CandidateList list = listOf({"Первый", "Второй"});
+    auto operatorSession = signInOperator();
+    int64_t version = operatorSession->storeLists(ElectionPage::Page2, {&list, &list});
+    election->checkIn("Voter One");
+    election->checkIn("Voter Two");
+    election->castVote(PostId::Mculture, 2, version);
+    EXPECT_EQ(operatorSession->status().voters, 2);
+
+    EXPECT_EQ(operatorSession->newElection(/*keepLists=*/true), 1);
+    const server::ServerStatus status = operatorSession->status();
+    EXPECT_EQ(status.voters, 0);
+    EXPECT_EQ(status.archivedElections, 1);
+    EXPECT_TRUE(election->checkIn("voter one").accepted);  // a new election: a new voter
+    PageCandidates names;
+    version = election->readCandidates(ElectionPage::Page2, names);
+    EXPECT_EQ(names[0], list);
+    EXPECT_EQ(election->readTallies(ElectionPage::Page2)[0][1].kind, TallyRead::Kind::Missing);
+
+    EXPECT_EQ(operatorSession->newElection(/*keepLists=*/false), 2);
+    PageCandidates kept;
+    kept[0].fill("x");
+    election->readCandidates(ElectionPage::Page2, kept);
+    EXPECT_EQ(kept[0][0], "x");
+    // Nothing was deleted: every voter, count and list is in the archive.
+    EXPECT_EQ(adminSql("SELECT string_agg(election || ':' || folded_name, ' ' ORDER BY 1) FROM "
+                       "urna.archived_voters"),
+              "1:voter one 1:voter two 2:voter one");
+    EXPECT_EQ(adminSql("SELECT string_agg(election || ':' || post || ':' || slot || '=' || count, "
+                       "' ') FROM urna.archived_counters WHERE count > 0"),
+              "1:3:2=1");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.archived_lists"), "40");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.lists"), "0");
+}
+
+TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
+    auto election = kiosk();
+    const CandidateList list = listOf({"Первый"});
+    // Without a session the kiosk's own login may not store lists.
+    const std::string notSignedIn = "Это может только оператор, вошедший на сервер выборов " +
+                                    testServer().socketFolder() + ":5432";
+    EXPECT_EQ(errorOf([&] {
+                  election->storeLists(ElectionPage::Page1, {&list, nullptr});
+              }),
+              notSignedIn);
+    // A wrong password, an empty one (which libpq would look up in the password file) and an
+    // empty login (which libpq would take for the system user) are refused without a box.
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, "wrong-pass-42"));
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, ""));
+    EXPECT_FALSE(election->signInOperator("", kOperatorPassword));
+    EXPECT_FALSE(election->signInOperator("nobody", kOperatorPassword));
+    // Nor is a password that is right only up to a NUL.
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin,
+                                          std::string(kOperatorPassword) + std::string("\0x", 2)));
+    EXPECT_EQ(errorOf([&] { election->newElection(false); }), notSignedIn);
+
+    ASSERT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
+    const int64_t version = election->storeLists(ElectionPage::Page1, {&list, nullptr});
+    PageCandidates names;
+    EXPECT_EQ(kiosk()->readCandidates(ElectionPage::Page1, names), version);
+    EXPECT_EQ(names[0], list);
+    // The session's end ends what only the operator may do; the kiosk goes on.
+    election->endOperatorSession();
+    EXPECT_EQ(errorOf([&] {
+                  election->storeLists(ElectionPage::Page1, {&list, nullptr});
+              }),
+              notSignedIn);
+    EXPECT_TRUE(election->checkIn("After the session").accepted);
+
+    // A failed sign-in ends the session before it.
+    ASSERT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
+    EXPECT_FALSE(election->signInOperator(kOperatorLogin, "wrong-pass-42"));
+    EXPECT_EQ(errorOf([&] { election->status(); }), notSignedIn);
+
+    // A kiosk login signs in, but its role is no operator's.
+    ASSERT_TRUE(election->signInOperator(kKioskLogin, "kiosk-secret"));
+    const std::string asKiosk = errorOf([&] { election->newElection(false); });
+    EXPECT_NE(asKiosk.find("не разрешает это действие"), std::string::npos) << asKiosk;
+}
+
+TEST_F(ServerTest, ASignInTheServerDoesNotCheckIsRefused) {
+    // The superuser's login is let in by the test server without a password ("trust").
+    auto election = kiosk();
+    const std::string error =
+        errorOf([&] { election->signInOperator(TestServer::kAdmin, "any password"); });
+    EXPECT_NE(error.find("пустил оператора, не проверив пароль"), std::string::npos) << error;
+    EXPECT_EQ(error.find("any password"), std::string::npos) << error;
+    EXPECT_EQ(errorOf([&] { election->status(); }),
+              "Это может только оператор, вошедший на сервер выборов " +
+                  testServer().socketFolder() + ":5432");
+}
+
+}  // namespace
+}  // namespace urna::test

@@ -1,0 +1,89 @@
+// The list stored is the list voted on: a setup page's close stores a new list together with its
+// zeroed counts, and the ballot and results pages show it at once, without a restart.
+#include <QRadioButton>
+
+#include "election/catalogue.h"
+#include "setup/setup_fixture.h"
+#include "voting/voting_fixture.h"
+
+namespace urna {
+namespace {
+
+using test::section;
+
+const std::array<int, 10> kOldPresident{40, 30, 20, 10, 5, 0, 0, 0, 0, 0};
+const std::array<int, 10> kOldMinObr{3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+class StoredListIsVoted : public test::Setup {
+protected:
+    void SetUp() override {
+        test::writeFileBytes(
+            candidatePath(1),
+            section("Prezident", {"Старый1", "Старый2", "Старый3", "Старый4", "Старый5"}) +
+                section("MinObr", {"Министр1", "Министр2"}));
+        test::writeFileBytes(tallyPath(),
+                             test::tallyFile("Prezident", kOldPresident, "MinObr", kOldMinObr));
+        session.restart();
+    }
+    std::string tallyPath() { return session.dir().path("urnacount1.ini"); }
+    QRadioButton* radio(int slot) {
+        return test::named<QRadioButton>(session.window("VoteForm1"),
+                                         "VFPrRB" + QString::number(slot));
+    }
+    // The President radio buttons as a voter sees them: caption, or "-" for a hidden one.
+    QStringList ballot() {
+        QStringList seen;
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            seen << (radio(slot)->isHidden() ? QString("-") : radio(slot)->text());
+        return seen;
+    }
+};
+
+TEST_F(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtOnce) {
+    showPage(1);
+    makeList(PostId::Prezident, {"Новиков", "  Орлова  "});
+    test::click(control(1, "OpNextBtn1"));
+    ASSERT_TRUE(boxes.take().empty());
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", {}, "MinObr", kOldMinObr));
+    EXPECT_EQ(ballot(), (QStringList{"Новиков", "Орлова", "-", "-", "-", "-", "-", "-", "-", "-"}))
+        << "as a restart would read it: blanks at the ends dropped";
+
+    // A voter votes for the second candidate of the new list; the results page shows it.
+    test::click(test::widgetNamed(session.window("Index"), "InZorviPic"));
+    auto* nameField = test::named<QLineEdit>(session.window("VoteForm1"), "VFActivEdit");
+    test::typeInto(nameField, "Иванов Иван");
+    test::click(test::widgetNamed(session.window("VoteForm1"), "VFActivEditBtn"));
+    test::clickAt(radio(2), {6, radio(2)->height() / 2});
+    test::click(test::widgetNamed(session.window("VoteForm1"), "VFPrezidentVoteBtn"));
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kOldMinObr));
+
+    test::click(test::widgetNamed(session.window("Index"), "InResultPic"));
+    QWidget* results = session.window("ResultForm1");
+    EXPECT_EQ(test::named<QLabel>(results, "RPrezidentLabel2")->text(), "Орлова");
+    EXPECT_EQ(test::named<QLabel>(results, "RPrezCount2")->text(), "1");
+    EXPECT_TRUE(test::named<QLabel>(results, "RPrezidentLabel3")->isHidden());
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+// A store that fails changes neither file, and the ballot keeps the list it was counting.
+TEST_F(StoredListIsVoted, AFailingStoreChangesNothing) {
+    const QStringList before = ballot();
+    showPage(1);
+    makeList(PostId::Prezident, {"Новиков"});
+    makeReadOnly(candidatePath(1));
+    const std::string candidates = candidateFile(1);
+    test::click(control(1, "OpNextBtn1"));
+    EXPECT_EQ(boxes.take(),
+              std::vector<QString>{QString::fromStdString(test::unableToWrite(candidatePath(1)))});
+    EXPECT_TRUE(page(1).isVisible());
+    EXPECT_FALSE(page(2).isVisible());
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", kOldPresident, "MinObr", kOldMinObr));
+    EXPECT_EQ(candidateFile(1), candidates);
+    EXPECT_EQ(ballot(), before);
+}
+
+}  // namespace
+}  // namespace urna

@@ -1,0 +1,58 @@
+// A throwaway PostgreSQL cluster for the tests: initdb and pg_ctl on a private temporary folder,
+// listening on a unix socket in that folder only (no TCP). Under root the server runs as the
+// postgres user, since PostgreSQL refuses to run as root.
+#pragma once
+
+#include <string>
+
+namespace urna::test {
+
+class TestServer {
+public:
+    // Creates and starts the cluster; raises std::runtime_error with initdb's or pg_ctl's output
+    // when it cannot. Not durable: commits reach the kernel but are not synced to the disk (the
+    // tests crash the server, not the machine); benchmarks ask for a durable one.
+    explicit TestServer(bool durable = false);
+    // Stops the server and removes its folder.
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // The socket folder and port: the connection string's host and port.
+    const std::string& socketFolder() const { return m_folder; }
+    int port() const { return kPort; }
+    // "host=... port=..." of this server, to be followed by dbname, user and the like.
+    std::string conninfo() const;
+    // A superuser's connection string for a database (the superuser signs in without password).
+    std::string adminConninfo(const std::string& database) const;
+
+    // Creates a fresh, empty database; raises std::runtime_error on failure.
+    void createDatabase(const std::string& name);
+    // Runs SQL as the superuser in a database and returns psql's unaligned output.
+    std::string adminSql(const std::string& database, const std::string& sql);
+
+    // The server stopped at once, as by a crash (pg_ctl stop -m immediate), and started again.
+    void stopImmediately();
+    void start();
+    bool running() const { return m_running; }
+
+    // A password file (0600) that the tests' connection strings name with passfile=.
+    const std::string& passwordFile() const { return m_passwordFile; }
+    // Creates a login role in a group with a password and records it in the password file.
+    void createLogin(const std::string& role, const std::string& group,
+                     const std::string& password);
+
+    static constexpr const char* kAdmin = "urna_admin";
+
+private:
+    static constexpr int kPort = 5432;
+    std::string run(const std::string& program, const std::string& arguments, bool asServer);
+
+    std::string m_folder;  // ends without "/"
+    std::string m_dataFolder;
+    std::string m_passwordFile;
+    bool m_running = false;
+    int m_watchdog = -1;  // the write end of the watchdog's pipe
+};
+
+}  // namespace urna::test

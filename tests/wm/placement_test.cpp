@@ -1,0 +1,71 @@
+// Where the windows land under a real window manager (Xvfb with openbox): at their designed places
+// on their first show as on every later one, and setup page 1 at left 200, top 100 whenever the
+// settings image shows it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "election/operator_settings.h"
+#include "election/paths.h"
+#include "support/ui_driver.h"
+#include "ui/form.h"
+
+namespace urna {
+namespace {
+
+// Waits until the window manager has framed the window and the frame has come to rest.
+QPoint settledFramePosition(QWidget* window) {
+    QPoint last(-10000, -10000);
+    for (int i = 0; i < 250; ++i) {
+        QTest::qWait(20);
+        const QPoint now = window->frameGeometry().topLeft();
+        if (now == last && window->frameGeometry() != window->geometry())
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+TEST(Placement, EveryWindowLandsAtItsDesignedPlaceAtItsFirstShow) {
+    test::KioskSession session;
+    const std::pair<const char*, QPoint> designed[] = {
+        {"Index", {187, 113}},       {"OptionsForm1", {225, 119}}, {"VoteForm1", {364, 117}},
+        {"ResultForm1", {200, 116}}, {"OptionsForm2", {193, 108}}, {"OptionsForm3", {261, 140}},
+        {"VoteForm2", {211, 118}},   {"VoteForm3", {221, 106}},    {"ResultForm2", {193, 112}},
+        {"ResultForm3", {186, 118}},
+    };
+    for (const auto& [name, place] : designed) {
+        SCOPED_TRACE(name);
+        auto* window = static_cast<Form*>(session.window(name));
+        window->Show();
+        EXPECT_EQ(settledFramePosition(window), place);
+        if (window == session.window("Index"))
+            continue;
+        window->Close();
+        window->Show();
+        EXPECT_EQ(settledFramePosition(window), place) << "a later show";
+        window->Close();
+    }
+}
+
+TEST(Placement, TheSettingsImagePutsSetupPage1At200And100EveryTime) {
+    test::KioskSession session;
+    storeOperatorSettings(operatorSettingsPath(session.dir().exePath()), "admin", "секрет");
+    QWidget* index = session.window("Index");
+    test::typeInto(test::named<QLineEdit>(index, "InLogEdit"), "admin");
+    test::typeInto(test::named<QLineEdit>(index, "InPassEdit"), "секрет");
+    test::click(test::widgetNamed(index, "InEnterBtn"));
+    QWidget* setup = session.window("OptionsForm1");
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        test::click(test::widgetNamed(index, "InOptionsPic"));
+        EXPECT_EQ(settledFramePosition(setup), QPoint(200, 100));
+        setup->move(300, 250);  // the operator drags it away
+        settledFramePosition(setup);
+    }
+}
+
+}  // namespace
+}  // namespace urna

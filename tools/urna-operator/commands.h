@@ -1,0 +1,20 @@
+// The verbs of urna-operator. Each takes the arguments from its own name on (argv[0] is the verb)
+// and returns the exit status: 0 done, 1 a problem found or refused, 2 bad usage.
+#pragma once
+
+namespace urna::tool {
+
+// No verb: sets the operator's sign-in (argv[0] is the program).
+int runSignInCommand(int argc, char** argv);
+
+int runStatusCommand(int argc, char** argv);
+int runReportCommand(int argc, char** argv);
+int runNewElectionCommand(int argc, char** argv);
+int runListsCommand(int argc, char** argv);
+
+}  // namespace urna::tool
+
+#ifdef URNA_OPERATOR_SERVER
+// The election server, in server_command.cpp.
+int runServerCommand(int argc, char** argv);
+#endif

@@ -1,0 +1,118 @@
+// urna-operator lists export FILE / lists import FILE: the six candidate lists as CSV.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "election/atomic_file.h"
+#include "election/candidate_lists_csv.h"
+#include "election/election_state.h"
+#include "election/error.h"
+#include "operator_check.h"
+#include "people_text.h"
+
+namespace urna::tool {
+namespace {
+
+constexpr const char* kVerb = "lists";
+constexpr const char* kHelp =
+    "Использование: urna-operator lists export ФАЙЛ [--kiosk ПАПКА]\n"
+    "               urna-operator lists import ФАЙЛ [--password-stdin] [--kiosk ПАПКА]\n"
+    "Списки кандидатов шести постов в файле CSV (UTF-8) со столбцами post, slot, name, чтобы\n"
+    "комиссия готовила их в таблице. post — название поста, как на страницах результатов\n"
+    "(«Президент», «Министр образования», ...); slot — место от 1 до 10; name — имя кандидата,\n"
+    "«#» — пустое место.\n"
+    "\n"
+    "  export  записывает списки в ФАЙЛ («-» — на стандартный вывод)\n"
+    "  import  проверяет весь ФАЙЛ и, только если все строки верны, записывает списки постов,\n"
+    "          которые в нём есть (места, которых нет в файле, становятся пустыми), и обнуляет\n"
+    "          счета этих постов. Не работает, пока запущен киоск; спрашивает логин и пароль\n"
+    "          оператора.\n"
+    "\n"
+    "  --password-stdin  логин с первой строки стандартного ввода, пароль со второй\n"
+    "  --kiosk ПАПКА     папка киоска (по умолчанию папка этой команды)\n"
+    "  --help            эта справка\n"
+    "\n"
+    "Код выхода: 0 готово, 1 ошибка в файле или отказ, 2 неверный вызов.\n";
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return bytes;
+}
+
+int exportLists(const std::string& exePath, const std::string& file) {
+    const std::string csv = exportListsCsv(exePath);
+    if (file == "-") {
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+        return kExitOk;
+    }
+    if (!replaceFileAtomically(file, csv))
+        throw unableToWriteError(file);
+    std::fprintf(stderr, "Списки кандидатов записаны в %s\n", file.c_str());
+    return kExitOk;
+}
+
+int importLists(const std::string& exePath, const std::string& file, bool passwordFromStdin) {
+    const std::optional<std::string> bytes = readWholeFile(file);
+    if (!bytes)
+        return fail(kVerb, "не удалось прочитать " + file);
+    const ListsCsv csv = parseListsCsv(*bytes);
+    if (!csv.errors.empty()) {
+        for (const std::string& error : csv.errors)
+            fail(kVerb, file + ", " + error);
+        return fail(kVerb, "ничего не записано");
+    }
+    const auto lock = lockKioskFolder(exePath, kVerb);
+    if (!lock || !operatorConfirms(exePath, passwordFromStdin, kVerb))
+        return kExitProblem;
+    storeImportedLists(exePath, csv.lists);
+    std::printf("Списки кандидатов загружены из %s:\n", file.c_str());
+    for (const PostId post : kPosts) {
+        const auto& list = csv.lists[static_cast<size_t>(post)];
+        if (!list)
+            continue;
+        int candidates = 0;
+        for (const std::string& name : *list)
+            candidates += name != kEmptySlot;
+        std::printf("  %s: %s, счета обнулены\n", postTitle(post).c_str(),
+                    countText(candidates, "кандидат", "кандидата", "кандидатов").c_str());
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int runListsCommand(int argc, char** argv) {
+    constexpr const char* kUsage = "ожидается lists export ФАЙЛ или lists import ФАЙЛ";
+    Arguments arguments;
+    std::string folder;
+    if (const auto end =
+            beginVerb(argc, argv, {kVerb, kHelp, {{"--password-stdin", false}}, 2, kUsage},
+                      arguments, folder))
+        return *end;
+    const std::vector<std::string>& operands = arguments.operands;
+    if (operands[0] != "export" && operands[0] != "import")
+        return usageError(kVerb, kUsage);
+    try {
+        if (operands[0] == "export")
+            return exportLists(kioskExePath(folder), operands[1]);
+        return importLists(kioskExePath(folder), operands[1], arguments.has("--password-stdin"));
+    } catch (const Error& error) {
+        return fail(kVerb, error.message());
+    }
+}
+
+}  // namespace urna::tool

@@ -1,0 +1,72 @@
+// urna-operator new-election [--keep-lists]: moves the last election into the archive and leaves
+// an empty one.
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "election/election_archive.h"
+#include "election/error.h"
+#include "operator_check.h"
+#include "people_text.h"
+
+namespace urna::tool {
+namespace {
+
+constexpr const char* kVerb = "new-election";
+constexpr const char* kHelp =
+    "Использование: urna-operator new-election [--keep-lists] [--password-stdin] [--kiosk ПАПКА]\n"
+    "Переносит прошлые выборы в папку archive/<дата-время>/ внутри папки киоска и начинает\n"
+    "новые: файлы счетов, файлы списков кандидатов (с --keep-lists — их копии) и все отметки\n"
+    "избирателей переносятся, ничего не удаляется. Остаётся пустая папка voters; счета новых\n"
+    "выборов равны 0. Прерванный перенос (например, при отключении питания) эта же команда\n"
+    "заканчивает, когда её запускают снова.\n"
+    "\n"
+    "Не работает, пока на папке запущен киоск. Спрашивает логин и пароль оператора (пароль не\n"
+    "виден при вводе).\n"
+    "\n"
+    "  --keep-lists      оставить списки кандидатов для новых выборов (в архив идут их копии)\n"
+    "  --password-stdin  логин с первой строки стандартного ввода, пароль со второй (для\n"
+    "                    сценариев)\n"
+    "  --kiosk ПАПКА     папка киоска (по умолчанию папка этой команды)\n"
+    "  --help            эта справка\n"
+    "\n"
+    "Код выхода: 0 перенесено, 1 отказ или ошибка, 2 неверный вызов.\n";
+
+void printMove(const ArchiveMove& move) {
+    std::printf(move.finishedEarlierMove
+                    ? "Закончен прерванный перенос прошлых выборов в архив %s\n"
+                    : "Прошлые выборы перенесены в архив %s\n",
+                move.folder.c_str());
+    for (const std::string& file : move.files)
+        std::printf("  %s\n", file.c_str());
+    std::printf("  voters/: %s\n",
+                countText(static_cast<int64_t>(move.voterEntries), "отметка избирателя",
+                          "отметки избирателей", "отметок избирателей")
+                    .c_str());
+    std::printf("Новые выборы: папка voters пуста, все счета равны 0.\n");
+}
+
+}  // namespace
+
+int runNewElectionCommand(int argc, char** argv) {
+    Arguments arguments;
+    std::string folder;
+    if (const auto end = beginVerb(
+            argc, argv, {kVerb, kHelp, {{"--keep-lists", false}, {"--password-stdin", false}}},
+            arguments, folder))
+        return *end;
+    const std::string exePath = kioskExePath(folder);
+    try {
+        const auto lock = lockKioskFolder(exePath, kVerb);
+        if (!lock || !operatorConfirms(exePath, arguments.has("--password-stdin"), kVerb))
+            return kExitProblem;
+        printMove(moveElectionToArchive(exePath, arguments.has("--keep-lists"), localTime(false)));
+        return kExitOk;
+    } catch (const Error& error) {
+        fail(kVerb, error.message());
+        return fail(kVerb, "перенос не закончен; запустите команду ещё раз, она его закончит");
+    }
+}
+
+}  // namespace urna::tool

@@ -1,0 +1,22 @@
+// The results protocol as an A4 PDF for the election committee to print and sign.
+#pragma once
+
+#include <string>
+
+#include "election/election_state.h"
+
+namespace urna::tool {
+
+struct ProtocolHeading {
+    std::string title;   // UTF-8
+    std::string when;    // the report's date and time
+    std::string folder;  // the kiosk folder
+};
+
+// The PDF's bytes: the heading; per post its candidates in slot order with votes, share and bar,
+// the leader or a tie, the post's votes and the voters who checked in without voting for it; then
+// the voters who checked in, the committee's signature lines and page numbers on every page. The
+// fonts are embedded. Raises urna::Error when no font with Cyrillic letters is installed.
+std::string renderProtocolPdf(const ElectionState& state, const ProtocolHeading& heading);
+
+}  // namespace urna::tool

@@ -1,0 +1,136 @@
+// urna-operator report --pdf FILE [--csv FILE] [--title TEXT]: the results protocol.
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "election/atomic_file.h"
+#include "election/codec.h"
+#include "election/csv.h"
+#include "election/election_state.h"
+#include "election/error.h"
+#include "election/page_files.h"
+#include "election/paths.h"
+#include "people_text.h"
+#include "protocol_pdf.h"
+
+namespace urna::tool {
+namespace {
+
+constexpr const char* kVerb = "report";
+constexpr const char* kDefaultTitle = "Протокол итогов голосования";
+constexpr const char* kHelp =
+    "Использование: urna-operator report --pdf ФАЙЛ [--csv ФАЙЛ] [--title ТЕКСТ] [--kiosk ПАПКА]\n"
+    "Составляет протокол итогов выборов: файлы читаются так же, как их читают страницы\n"
+    "результатов. Счёт, который не число, останавливает отчёт с тем же сообщением, так что\n"
+    "половины протокола не бывает. Имена избирателей в отчёт не входят: отметки только\n"
+    "считаются.\n"
+    "\n"
+    "  --pdf ФАЙЛ     протокол для печати и подписей: A4, по каждому посту кандидаты, голоса, "
+    "доли,\n"
+    "                 лидер или ничья, затем число отметившихся и строки для подписей комиссии\n"
+    "  --csv ФАЙЛ     те же числа для таблиц: UTF-8, столбцы post, slot, candidate, votes\n"
+    "  --title ТЕКСТ  заголовок протокола (по умолчанию «Протокол итогов голосования»)\n"
+    "  --kiosk ПАПКА  папка киоска (по умолчанию папка этой команды)\n"
+    "  --help         эта справка\n"
+    "\n"
+    "Код выхода: 0 отчёт записан, 1 ошибка, 2 неверный вызов.\n";
+
+// The counts as the results pages take them: the first text that is not a number stops it all.
+void checkTalliesAsResultsPagesDo(const std::string& exePath) {
+    for (const ElectionPage page : kPages) {
+        PageTallies counts{};
+        applyTalliesUntilInvalid(readPageTallies(exePath, page), counts);
+    }
+}
+
+std::string resultsCsv(const ElectionState& state) {
+    std::string csv = std::string(kUtf8Bom) + csvRecord({"post", "slot", "candidate", "votes"});
+    for (const PostState& post : state.posts) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            const SlotState& s = post.slotStates[slot - 1];
+            if (s.isCandidate()) {
+                csv += csvRecord({postTitle(post.post), std::to_string(slot), cp1251ToUtf8(s.name),
+                                  std::to_string(s.votes())});
+            }
+        }
+    }
+    return csv;
+}
+
+void writeReportFile(const std::string& path, const std::string& bytes) {
+    if (!replaceFileAtomically(path, bytes))
+        throw unableToWriteError(path);
+}
+
+// Qt's own notes (a missing runtime folder, say) are no business of the committee's.
+void quietQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "urna-operator %s: %s\n", kVerb, message.toLocal8Bit().constData());
+}
+
+std::string renderPdf(const ElectionState& state, const ProtocolHeading& heading) {
+    qInstallMessageHandler(quietQtMessage);
+    // The protocol is drawn without a display.
+    int argc = 3;
+    char program[] = "urna-operator";
+    char platformOption[] = "-platform";
+    char platform[] = "offscreen";
+    char* argv[] = {program, platformOption, platform, nullptr};
+    QGuiApplication application(argc, argv);
+    return renderProtocolPdf(state, heading);
+}
+
+int run(const std::string& folder, const Arguments& arguments) {
+    const std::string exePath = kioskExePath(folder);
+    try {
+        checkTalliesAsResultsPagesDo(exePath);
+    } catch (const Error& error) {
+        fail(kVerb, error.message());
+        return fail(kVerb, "отчёт не составлен; urna-operator status назовёт файл, пост и место");
+    }
+    const ElectionState state = readElectionState(exePath);
+    for (const Problem& problem : state.problems) {
+        if (problem.kind == Problem::Kind::MoreVotesThanVoters ||
+            problem.kind == Problem::Kind::NegativeTally ||
+            problem.kind == Problem::Kind::VotesForEmptySlot ||
+            problem.kind == Problem::Kind::UnfinishedMove) {
+            std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb,
+                         problem.message.c_str());
+        }
+    }
+
+    const auto title = arguments.values.find("--title");
+    const ProtocolHeading heading{title != arguments.values.end() ? title->second : kDefaultTitle,
+                                  localTime(true), folder};
+    const std::string pdf = renderPdf(state, heading);
+    const std::string& pdfPath = arguments.values.at("--pdf");
+    writeReportFile(pdfPath, pdf);
+    std::printf("Протокол записан в %s\n", pdfPath.c_str());
+    if (const auto csv = arguments.values.find("--csv"); csv != arguments.values.end()) {
+        writeReportFile(csv->second, resultsCsv(state));
+        std::printf("Таблица записана в %s\n", csv->second.c_str());
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int runReportCommand(int argc, char** argv) {
+    Arguments arguments;
+    std::string folder;
+    if (const auto end = beginVerb(
+            argc, argv, {kVerb, kHelp, {{"--pdf", true}, {"--csv", true}, {"--title", true}}},
+            arguments, folder))
+        return *end;
+    if (arguments.values.count("--pdf") == 0)
+        return usageError(kVerb, "нужен --pdf ФАЙЛ");
+    try {
+        return run(folder, arguments);
+    } catch (const Error& error) {
+        return fail(kVerb, error.message());
+    }
+}
+
+}  // namespace urna::tool
