@@ -1,11 +1,10 @@
 #include "election/server/conninfo.h"
 
-#include <libpq-fe.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "election/error.h"
+#include "election/server/libpq.h"
 
 namespace urna::server {
 namespace {
@@ -49,8 +48,8 @@ std::string optionValue(const ConninfoOptions& options, std::string_view key) {
 ConninfoOptions parseConninfo(std::string_view conninfo) {
     char* error = nullptr;
     const std::string text(conninfo);
-    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(
-        PQconninfoParse(text.c_str(), &error), &PQconninfoFree);
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> parsed(
+        PQconninfoParse(text.c_str(), &error), PQconninfoFree);
     if (!parsed) {
         std::string cause = error ? error : "нет памяти";
         PQfreemem(error);

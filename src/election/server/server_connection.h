@@ -3,7 +3,7 @@
 // (host and port, never a password).
 #pragma once
 
-#include <libpq-fe.h>
+#include "election/server/libpq.h"
 
 #include <chrono>
 #include <initializer_list>
@@ -31,7 +31,7 @@ struct Credentials {
 // A statement's result; the connection raises errors, so a result always holds rows or nothing.
 class ServerResult {
 public:
-    explicit ServerResult(PGresult* result) : m_result(result, &PQclear) {}
+    explicit ServerResult(PGresult* result) : m_result(result, PQclear) {}
 
     int rows() const { return PQntuples(m_result.get()); }
     bool isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column) != 0; }
@@ -41,7 +41,7 @@ public:
     bool boolean(int row, int column) const { return text(row, column) == "t"; }
 
 private:
-    std::unique_ptr<PGresult, decltype(&PQclear)> m_result;
+    std::unique_ptr<PGresult, void (*)(PGresult*)> m_result;
 };
 
 class ServerConnection {

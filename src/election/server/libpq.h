@@ -1,0 +1,57 @@
+// libpq, loaded the first time a server is spoken to rather than when the program starts: a kiosk
+// whose election is in its own folder never loads it, and so never pays for the dynamic linking of
+// libpq and what it pulls in (OpenSSL, Kerberos, LDAP: some twenty libraries, a quarter of a
+// start-up and 5 MiB of memory). Include this in place of <libpq-fe.h>: the PQ functions below then
+// go through the loaded library under their own names.
+#pragma once
+
+#include <libpq-fe.h>
+
+// Every libpq function the program calls.
+#define URNA_LIBPQ_FUNCTIONS(X)                                                                \
+    X(PQclear)                                                                                 \
+    X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconninfoFree) X(PQconninfoParse)      \
+        X(PQconsumeInput) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetisnull) \
+            X(PQgetlength) X(PQgetResult) X(PQgetvalue) X(PQisBusy) X(PQntuples)               \
+                X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) \
+                    X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsocket) X(PQstatus)
+
+namespace urna::server {
+
+struct LibPq {
+#define URNA_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+    URNA_LIBPQ_FUNCTIONS(URNA_LIBPQ_POINTER)
+#undef URNA_LIBPQ_POINTER
+};
+
+// The loaded library; raises urna::Error when it cannot be loaded.
+const LibPq& libpq();
+
+}  // namespace urna::server
+
+#ifndef URNA_LIBPQ_LOADER
+#define PQclear (::urna::server::libpq().PQclear)
+#define PQconnectdbParams (::urna::server::libpq().PQconnectdbParams)
+#define PQconnectionUsedPassword (::urna::server::libpq().PQconnectionUsedPassword)
+#define PQconninfoFree (::urna::server::libpq().PQconninfoFree)
+#define PQconninfoParse (::urna::server::libpq().PQconninfoParse)
+#define PQconsumeInput (::urna::server::libpq().PQconsumeInput)
+#define PQerrorMessage (::urna::server::libpq().PQerrorMessage)
+#define PQfinish (::urna::server::libpq().PQfinish)
+#define PQflush (::urna::server::libpq().PQflush)
+#define PQfreemem (::urna::server::libpq().PQfreemem)
+#define PQgetisnull (::urna::server::libpq().PQgetisnull)
+#define PQgetlength (::urna::server::libpq().PQgetlength)
+#define PQgetResult (::urna::server::libpq().PQgetResult)
+#define PQgetvalue (::urna::server::libpq().PQgetvalue)
+#define PQisBusy (::urna::server::libpq().PQisBusy)
+#define PQntuples (::urna::server::libpq().PQntuples)
+#define PQresultErrorField (::urna::server::libpq().PQresultErrorField)
+#define PQresultErrorMessage (::urna::server::libpq().PQresultErrorMessage)
+#define PQresultStatus (::urna::server::libpq().PQresultStatus)
+#define PQsendQuery (::urna::server::libpq().PQsendQuery)
+#define PQsendQueryParams (::urna::server::libpq().PQsendQueryParams)
+#define PQsetNoticeProcessor (::urna::server::libpq().PQsetNoticeProcessor)
+#define PQsocket (::urna::server::libpq().PQsocket)
+#define PQstatus (::urna::server::libpq().PQstatus)
+#endif
