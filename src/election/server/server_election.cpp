@@ -70,12 +70,14 @@ std::string foldedName(std::string_view cp1251Name) {
 
 constexpr const char* kAllPosts = "{1,2,3,4,5,6}";
 
-// The post and slot of a row of read_lists or read_counts, if they are ones this program knows.
-std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row) {
-    if (result.isNull(row, 0) || result.isNull(row, 1))
+// The post's index and the slot in a row's columns column and column + 1, if they are a post and
+// slot this program knows.
+std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row,
+                                                  int column = 0) {
+    if (result.isNull(row, column) || result.isNull(row, column + 1))
         return std::nullopt;
-    const long long post = result.integer(row, 0);
-    const long long slot = result.integer(row, 1);
+    const long long post = result.integer(row, column);
+    const long long slot = result.integer(row, column + 1);
     if (post < 1 || post > 6 || slot < 1 || slot > kSlotCount)
         return std::nullopt;
     return std::pair{static_cast<size_t>(post - 1), static_cast<int>(slot)};
@@ -241,7 +243,7 @@ ServerSnapshot ServerElection::snapshot() {
         }
         if (kind == "n")
             snapshot.listsVersion = result.integer(row, 4);
-        const auto at = postAndSlot(result, row);
+        const auto at = postAndSlot(result, row, 1);
         if (!at)
             continue;
         if (kind == "n") {
