@@ -47,6 +47,7 @@ struct Problem {
         VotersFolder,
         NotAMarker,
         UnfinishedMove,
+        NoListsOnServer,
     };
     Kind kind;
     std::string path;  // the file or folder concerned

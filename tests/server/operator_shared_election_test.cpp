@@ -134,6 +134,14 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
 }
 
 TEST_F(SharedElectionCommand, StatusNamesTheServersProblems) {
+    const Outcome empty = run({"status", "--zero", "--password-stdin"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_TRUE(contains(empty.out, "\nНайдено проблем: 1\n  - на сервере выборов " + server() +
+                                        " не задан ни один список кандидатов: загрузите их "
+                                        "(urna-operator lists import) или задайте на страницах "
+                                        "настроек киоска\n"))
+        << empty.out;
+
     buildElection();
     // Only the server's superuser can set counts like these.
     adminSql("UPDATE urna.counters SET count = 5 WHERE post = 1 AND slot = 1");
@@ -241,6 +249,7 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
     EXPECT_EQ(archiveOf(1), "1:1=2 1:2=1 6:1=1|3|20");
     EXPECT_EQ(archiveOf(2), "|1|20");
     EXPECT_EQ(adminSql(current), "0|0|0");
+    EXPECT_TRUE(contains(run({"status", "--password-stdin"}).out, "не задан ни один список"));
     expectFolderUntouched();
 }
 

@@ -13,9 +13,12 @@ std::unique_ptr<server::ServerElection> signInToServer(const std::string& connin
     std::optional<TypedSignIn> typed = readOperatorSignIn(passwordFromStdin, verb);
     if (!typed)
         return nullptr;
-    const bool signedIn = election->signInOperator(typed->login, typed->password);
-    sodium_memzero(typed->password.data(), typed->password.size());
-    if (!signedIn) {
+    // The connection keeps its own copy for the session; this one goes now, also on a failure.
+    struct Wipe {
+        std::string& text;
+        ~Wipe() { sodium_memzero(text.data(), text.size()); }
+    } wipe{typed->password};
+    if (!election->signInOperator(typed->login, typed->password)) {
         fail(verb, "сервер выборов " + election->serverLabel() +
                        " не принял логин или пароль оператора; ничего не изменено");
         return nullptr;
