@@ -243,8 +243,12 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
     // The new election takes the names checked in before.
     EXPECT_TRUE(kiosk()->checkIn(utf8ToCp1251("первый")).accepted);
 
-    outcome = run({"new-election", "--password-stdin"});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // On the terminal, as the committee types it: the password is not echoed.
+    outcome = runOperatorOnTerminal(
+        {"new-election", "--kiosk", m_kiosk.folder()},
+        {{"Логин оператора: ", kOperatorLogin}, {"Пароль: ", kOperatorPassword}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.out;
+    EXPECT_FALSE(contains(outcome.out, kOperatorPassword)) << outcome.out;
     EXPECT_TRUE(contains(outcome.out, "архив №2")) << outcome.out;
     EXPECT_EQ(archiveOf(1), "1:1=2 1:2=1 6:1=1|3|20");
     EXPECT_EQ(archiveOf(2), "|1|20");
