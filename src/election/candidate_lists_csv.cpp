@@ -84,19 +84,19 @@ bool isHeader(const CsvRecord& record) {
 
 }  // namespace
 
-std::string exportListsCsv(std::string_view exePath) {
+std::string exportListsCsv(const StoredLists& lists) {
     std::string csv = std::string(kUtf8Bom) + csvRecord(kHeader);
-    for (const ElectionPage page : kPages) {
-        IniFile file(candidateFilePath(exePath, page));
-        for (const PostId post : postsOf(page)) {
-            for (int slot = 1; slot <= kSlotCount; ++slot) {
-                const auto name = file.find(postInfo(post).candidateSectionRead, slotKey(slot));
-                if (name)
-                    csv += csvRecord({postTitle(post), std::to_string(slot), cp1251ToUtf8(*name)});
-            }
+    for (const PostId post : kPosts) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            if (const auto& name = lists[static_cast<size_t>(post)][slot - 1])
+                csv += csvRecord({postTitle(post), std::to_string(slot), cp1251ToUtf8(*name)});
         }
     }
     return csv;
+}
+
+std::string exportListsCsv(std::string_view exePath) {
+    return exportListsCsv(readStoredLists(exePath));
 }
 
 ListsCsv parseListsCsv(std::string_view bytes) {

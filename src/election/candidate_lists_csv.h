@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "election/catalogue.h"
+#include "election/page_files.h"
 
 namespace urna {
 
@@ -18,6 +19,8 @@ using ImportedLists = std::array<std::optional<CandidateList>, 6>;
 // Every stored slot of every post, in post and slot order, as the ballot and results pages read
 // the candidate files: a byte-order mark, the header row, then one row per slot.
 std::string exportListsCsv(std::string_view exePath);
+// The same of lists read from either store.
+std::string exportListsCsv(const StoredLists& lists);
 
 struct ListsCsv {
     ImportedLists lists;

@@ -12,7 +12,6 @@
 #include "election/atomic_file.h"
 #include "election/codec.h"
 #include "election/election_archive.h"
-#include "election/ini_file.h"
 #include "election/kiosk_lock.h"
 #include "election/paths.h"
 #include "election/voter_markers.h"
@@ -51,7 +50,9 @@ void checkOwnerWritable(ElectionState& state, const std::string& path) {
     }
 }
 
-void readPage(ElectionState& state, std::string_view exePath, ElectionPage page) {
+// The page files' own checks; the page's counts go to counts.
+void readPage(ElectionState& state, std::string_view exePath, ElectionPage page,
+              std::array<std::array<TallyRead, kSlotCount>, 6>& counts) {
     const std::string candidates = candidateFilePath(exePath, page);
     const std::string tallies = tallyFilePath(exePath, page);
     for (const std::string& path : {candidates, tallies}) {
@@ -62,35 +63,9 @@ void readPage(ElectionState& state, std::string_view exePath, ElectionPage page)
                 "остался временный файл прерванной записи: " + temporary);
         }
     }
-
-    IniFile names(candidates);
     const PageTallyReads reads = readPageTallies(exePath, page);
-    for (const Side side : kSides) {
-        const PostId id = postAt(page, side);
-        const PostInfo& info = postInfo(id);
-        PostState& post = state.posts[static_cast<size_t>(id)];
-        post.post = id;
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            SlotState& s = post.slotStates[slot - 1];
-            if (auto name = names.find(info.candidateSectionRead, slotKey(slot))) {
-                s.name = std::move(*name);
-                s.nameStored = true;
-            }
-            s.tally = reads[sideIndex(side)][slot - 1];
-            const std::string at = where(tallies, id, slot);
-            if (s.tally.kind == TallyRead::Kind::Invalid) {
-                add(state, Problem::Kind::InvalidTally, tallies,
-                    at + "счёт «" + cp1251ToUtf8(s.tally.text) + "» — не целое число", id, slot);
-            } else if (s.tally.value < 0) {
-                add(state, Problem::Kind::NegativeTally, tallies,
-                    at + "отрицательный счёт " + std::to_string(s.tally.value), id, slot);
-            } else if (s.tally.value > 0 && s.name == kEmptySlot) {
-                add(state, Problem::Kind::VotesForEmptySlot, tallies,
-                    at + "за пустое место «#» записано голосов: " + std::to_string(s.tally.value),
-                    id, slot);
-            }
-        }
-    }
+    for (const Side side : kSides)
+        counts[static_cast<size_t>(postAt(page, side))] = reads[sideIndex(side)];
 }
 
 bool isMarkerName(std::string_view name) {
@@ -135,27 +110,6 @@ void readVoters(ElectionState& state, std::string_view exePath) {
     ::closedir(dir);
 }
 
-void checkSettings(ElectionState& state, std::string_view exePath) {
-    const std::string path = operatorSettingsPath(exePath);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        add(state, Problem::Kind::SettingsMissing, path,
-            "вход оператора не задан (нет файла " + path + "): задайте его командой urna-operator");
-        return;
-    }
-    for (const std::string& temporary : staleTemporaries(path)) {
-        add(state, Problem::Kind::LeftoverTemporary, temporary,
-            "остался временный файл прерванной записи: " + temporary);
-    }
-    const unsigned mode = st.st_mode & 07777;
-    if (mode != 0600) {
-        char octal[8];
-        std::snprintf(octal, sizeof octal, "%04o", mode);
-        add(state, Problem::Kind::SettingsMode, path,
-            "права файла входа оператора " + path + " — " + octal + ", должны быть 0600");
-    }
-}
-
 }  // namespace
 
 bool SlotState::isCandidate() const {
@@ -184,6 +138,65 @@ std::string postTitle(PostId post) {
     return title;
 }
 
+void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
+                       const std::array<std::array<TallyRead, kSlotCount>, 6>& counts,
+                       const std::function<std::string(PostId)>& placeOf) {
+    for (const PostId id : kPosts) {
+        PostState& post = state.posts[static_cast<size_t>(id)];
+        post.post = id;
+        const std::string place = placeOf(id);
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            SlotState& s = post.slotStates[slot - 1];
+            if (const auto& name = lists[static_cast<size_t>(id)][slot - 1]) {
+                s.name = *name;
+                s.nameStored = true;
+            }
+            s.tally = counts[static_cast<size_t>(id)][slot - 1];
+            const std::string at = where(place, id, slot);
+            if (s.tally.kind == TallyRead::Kind::Invalid) {
+                add(state, Problem::Kind::InvalidTally, place,
+                    at + "счёт «" + cp1251ToUtf8(s.tally.text) + "» — не целое число", id, slot);
+            } else if (s.tally.value < 0) {
+                add(state, Problem::Kind::NegativeTally, place,
+                    at + "отрицательный счёт " + std::to_string(s.tally.value), id, slot);
+            } else if (s.tally.value > 0 && s.name == kEmptySlot) {
+                add(state, Problem::Kind::VotesForEmptySlot, place,
+                    at + "за пустое место «#» записано голосов: " + std::to_string(s.tally.value),
+                    id, slot);
+            }
+        }
+        if (post.votes() > state.voters) {
+            add(state, Problem::Kind::MoreVotesThanVoters, place,
+                postTitle(id) + ": голосов за пост " + std::to_string(post.votes()) +
+                    " больше, чем отметившихся избирателей (" + std::to_string(state.voters) +
+                    "): голоса без отметки" +
+                    (state.server.empty() ? " или файлы двух разных выборов" : ""),
+                id);
+        }
+    }
+}
+
+void checkSettingsFile(ElectionState& state, std::string_view exePath) {
+    const std::string path = operatorSettingsPath(exePath);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        add(state, Problem::Kind::SettingsMissing, path,
+            "вход оператора не задан (нет файла " + path + "): задайте его командой urna-operator");
+        return;
+    }
+    for (const std::string& temporary : staleTemporaries(path)) {
+        add(state, Problem::Kind::LeftoverTemporary, temporary,
+            "остался временный файл прерванной записи: " + temporary);
+    }
+    const unsigned mode = st.st_mode & 07777;
+    if (mode != 0600) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", mode);
+        add(state, Problem::Kind::SettingsMode, path,
+            "права файла входа оператора " + path + " — " + octal + ", должны быть 0600");
+    }
+}
+
 ElectionState readElectionState(std::string_view exePath) {
     ElectionState state;
     state.folder = ExtractFilePath(exePath);
@@ -193,20 +206,14 @@ ElectionState readElectionState(std::string_view exePath) {
             "перенос прошлых выборов в архив " + *move +
                 " не закончен: запустите urna-operator new-election ещё раз");
     }
+    std::array<std::array<TallyRead, kSlotCount>, 6> counts;
     for (const ElectionPage page : kPages)
-        readPage(state, exePath, page);
+        readPage(state, exePath, page, counts);
+    const StoredLists lists = readStoredLists(exePath);
     readVoters(state, exePath);
-    for (const PostState& post : state.posts) {
-        if (post.votes() > state.voters) {
-            add(state, Problem::Kind::MoreVotesThanVoters,
-                tallyFilePath(exePath, postInfo(post.post).page),
-                postTitle(post.post) + ": голосов за пост " + std::to_string(post.votes()) +
-                    " больше, чем отметившихся избирателей (" + std::to_string(state.voters) +
-                    "): голоса без отметки или файлы двух разных выборов",
-                post.post);
-        }
-    }
-    checkSettings(state, exePath);
+    fillAndCheckPosts(state, lists, counts,
+                      [&](PostId post) { return tallyFilePath(exePath, postInfo(post).page); });
+    checkSettingsFile(state, exePath);
     return state;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,7 @@ struct Problem {
         VotersFolder,
         NotAMarker,
         UnfinishedMove,
+        NoListsOnServer,
     };
     Kind kind;
     std::string path;  // the file or folder concerned
@@ -56,9 +58,13 @@ struct Problem {
 
 struct ElectionState {
     std::string folder;  // the kiosk folder, ending in "/"
+    // The shared election's server ("host:port") when the election is kept there, else empty.
+    std::string server;
     std::array<PostState, 6> posts;
-    int64_t voters = 0;  // markers in the voters folder: checked in, never listed by name
-    bool kioskRunning = false;
+    // Checked in, never listed by name: the markers in the voters folder, or the server's names.
+    int64_t voters = 0;
+    bool kioskRunning = false;  // on the kiosk folder (the folder's lock)
+    int64_t listsVersion = 0;   // the server's lists' version
     std::vector<Problem> problems;
 };
 
@@ -67,6 +73,16 @@ struct ElectionState {
 // leftover temporaries, owner-writable files, the sign-in file at 0600, a writable voters folder,
 // nothing in it but markers, no half-finished move to the archive. Writes nothing.
 ElectionState readElectionState(std::string_view exePath);
+
+// Fills the posts with the stored names and the counts (by PostId order) and checks what holds in
+// either store: every count an integer and not negative, no votes on an empty slot, no post with
+// more votes than voters. placeOf(post) names where the post's counts are kept, for the problems.
+void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
+                       const std::array<std::array<TallyRead, kSlotCount>, 6>& counts,
+                       const std::function<std::string(PostId)>& placeOf);
+
+// The settings file beside the kiosk: there, without leftover temporaries, at 0600.
+void checkSettingsFile(ElectionState& state, std::string_view exePath);
 
 // The post's name for people (UTF-8): the results page's caption without its colon.
 std::string postTitle(PostId post);

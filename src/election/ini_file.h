@@ -30,9 +30,6 @@ public:
     // The value of key in section, or def when the file, section or key is missing; cut to 2047
     // characters. Section and key names compare without regard to letter case.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
-    // What a read returns for a value that was written as written: blanks at its ends dropped, one
-    // pair of matching quotes taken off, cut to 2047 characters.
-    static std::string valueAsRead(std::string_view written);
     // As ReadString, but says when the key is missing instead of returning a default.
     std::optional<std::string> find(std::string_view section, std::string_view key);
 

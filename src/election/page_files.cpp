@@ -21,6 +21,20 @@ void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandida
     }
 }
 
+StoredLists readStoredLists(std::string_view exePath) {
+    StoredLists lists;
+    for (const ElectionPage page : kPages) {
+        IniFile file(candidateFilePath(exePath, page));
+        for (const PostId post : postsOf(page)) {
+            for (int slot = 1; slot <= kSlotCount; ++slot) {
+                lists[static_cast<size_t>(post)][slot - 1] =
+                    file.find(postInfo(post).candidateSectionRead, slotKey(slot));
+            }
+        }
+    }
+    return lists;
+}
+
 PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page) {
     IniFile file(tallyFilePath(exePath, page));
     file.openForReading();

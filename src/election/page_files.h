@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ namespace urna {
 // name is the default of its read, so a missing file, section or key keeps that name. A file that
 // is there but cannot be read raises "Cannot open file "%s". %s" before any name changes.
 void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names);
+
+// The names stored for the six posts (by PostId order, slot n at n - 1), windows-1251; nothing for
+// a slot without a stored name.
+using StoredLists = std::array<std::array<std::optional<std::string>, kSlotCount>, 6>;
+
+// The names the candidate files hold in the ballot and results pages' sections. A file that
+// cannot be read holds none (the election's state names it).
+StoredLists readStoredLists(std::string_view exePath);
 
 // What the tally file holds for one slot. A missing file, section or key counts as zero votes;
 // a present text that is not an integer is reported by the reader. A file that is there but cannot

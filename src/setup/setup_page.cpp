@@ -44,8 +44,8 @@ void SetupPage::FormClose() {
     if (lists[0] == nullptr && lists[1] == nullptr)
         return;
     BallotPage& ballot = kiosk().ballotPage(page());
-    const int64_t version = kiosk().store().storeLists(page(), lists, ballot.talliesToStore());
-    ballot.takeStoredLists(lists, version);
+    kiosk().store().storeLists(page(), lists, ballot.talliesToStore());
+    ballot.takeStoredLists(lists);
 }
 
 void SetupPage::relinkTabOrder() {

@@ -5,7 +5,6 @@
 
 #include "election/election_store.h"
 #include "election/error.h"
-#include "election/ini_file.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -83,31 +82,24 @@ const PageTallies& BallotPage::talliesToStore() {
     return m_tallies;
 }
 
-void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists,
-                                 int64_t listsVersion) {
-    m_listsVersion = listsVersion;
-    for (const Side side : kSides) {
-        const CandidateList* list = lists[sideIndex(side)];
-        if (list == nullptr)
-            continue;
-        for (int slot = 1; slot <= kSlotCount; ++slot)
-            m_candidates[sideIndex(side)][slot - 1] = IniFile::valueAsRead((*list)[slot - 1]);
-        for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
-            clearSelection(*radio);
-        labelPost(side);
-    }
+// The names are read back from the store, so the ballot shows them exactly as a restart would
+// (the folder's files trim blanks, for one).
+void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists) {
+    reloadLists({lists[0] != nullptr, lists[1] != nullptr});
 }
 
 void BallotPage::takeListsOf(int64_t listsVersion) {
     if (listsVersion != m_listsVersion)
-        reloadLists();
+        reloadLists({true, true});
 }
 
-void BallotPage::reloadLists() {
+void BallotPage::reloadLists(std::array<bool, 2> changedPosts) {
     m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
     for (const Side side : kSides) {
-        for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
-            clearSelection(*radio);
+        if (changedPosts[sideIndex(side)]) {
+            for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
+                clearSelection(*radio);
+        }
         labelPost(side);
     }
 }
@@ -178,7 +170,7 @@ void BallotPage::castVote(Side side) {
         try {
             kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
         } catch (const ListsChangedError&) {
-            reloadLists();  // the voter votes again, on the lists that are counted
+            reloadLists({true, true});  // the voter votes again, on the lists that are counted
             throw;
         }
         m_tallies = counted;

@@ -55,10 +55,10 @@ public:
     // The counts a setup page stores with its new lists, loaded first when creation could not
     // read them (raises the read's error when it still cannot).
     const PageTallies& talliesToStore();
-    // Takes the lists a setup page has stored (nullptr: the post keeps its names), as creation
+    // Takes the lists a setup page has stored (nullptr: the post was not stored), as creation
     // would have read them: captions, and the empty slots' buttons hidden. A retitled post's
     // selection is cleared, so it cannot stand for another candidate.
-    void takeStoredLists(const std::array<const CandidateList*, 2>& lists, int64_t listsVersion);
+    void takeStoredLists(const std::array<const CandidateList*, 2>& lists);
     // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
     // these before the voter's ballot opens.
     void takeListsOf(int64_t listsVersion);
@@ -81,7 +81,9 @@ private:
 
     void buildPost(Side side);
     void labelPost(Side side);
-    void reloadLists();
+    // Reads the page's lists from the store and labels both posts; the changed posts lose their
+    // selection.
+    void reloadLists(std::array<bool, 2> changedPosts);
     void castVote(Side side);
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.

@@ -167,7 +167,9 @@ TEST(OperatorStatus, ZeroCheckPassesOnlyBeforeTheFirstVoter) {
 TEST(OperatorStatus, HelpAndBadUsage) {
     const Outcome help = runOperator({"status", "--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Использование: urna-operator status [--zero] [--kiosk ПАПКА]\n", 0),
+    EXPECT_EQ(help.out.rfind("Использование: urna-operator status [--zero] [--password-stdin] "
+                             "[--kiosk ПАПКА]\n",
+                             0),
               0u);
     const Outcome bad = runOperator({"status", "--bogus"}, "");
     EXPECT_EQ(bad.exitCode, 2);

@@ -11,8 +11,11 @@
 #include "election/candidate_lists_csv.h"
 #include "election/election_state.h"
 #include "election/error.h"
+#include "election/operator_settings.h"
+#include "election/server/server_election.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "server_sign_in.h"
 
 namespace urna::tool {
 namespace {
@@ -31,6 +34,12 @@ constexpr const char* kHelp =
     "          которые в нём есть (места, которых нет в файле, становятся пустыми), и обнуляет\n"
     "          счета этих постов. Не работает, пока запущен киоск; спрашивает логин и пароль\n"
     "          оператора.\n"
+    "\n"
+    "Общие выборы (киоску задан сервер, urna-operator server set): export читает списки с\n"
+    "сервера так же, как их читает киоск, под учётной записью киоска, без пароля оператора;\n"
+    "import записывает все списки файла на сервер одной транзакцией и обнуляет их счета. Логин\n"
+    "и пароль оператора проверяет сервер; киоски закрывать не нужно: каждый возьмёт новые\n"
+    "списки перед следующим бюллетенем.\n"
     "\n"
     "  --password-stdin  логин с первой строки стандартного ввода, пароль со второй\n"
     "  --kiosk ПАПКА     папка киоска (по умолчанию папка этой команды)\n"
@@ -54,7 +63,10 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 int exportLists(const std::string& exePath, const std::string& file) {
-    const std::string csv = exportListsCsv(exePath);
+    const std::optional<std::string> conninfo = readServerConninfo(exePath);
+    const std::string csv =
+        conninfo ? exportListsCsv(server::ServerElection(*conninfo).readStoredLists())
+                 : exportListsCsv(exePath);
     if (file == "-") {
         std::fwrite(csv.data(), 1, csv.size(), stdout);
         return kExitOk;
@@ -75,11 +87,23 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
             fail(kVerb, file + ", " + error);
         return fail(kVerb, "ничего не записано");
     }
-    const auto lock = lockKioskFolder(exePath, kVerb);
-    if (!lock || !operatorConfirms(exePath, passwordFromStdin, kVerb))
-        return kExitProblem;
-    storeImportedLists(exePath, csv.lists);
-    std::printf("Списки кандидатов загружены из %s:\n", file.c_str());
+    std::string where;
+    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
+        const auto election = signInToServer(*conninfo, passwordFromStdin, kVerb);
+        if (!election)
+            return kExitProblem;
+        std::array<const CandidateList*, 6> lists{};
+        for (size_t i = 0; i < lists.size(); ++i)
+            lists[i] = csv.lists[i] ? &*csv.lists[i] : nullptr;
+        election->storeAllLists(lists);
+        where = " на сервер выборов " + election->serverLabel();
+    } else {
+        const auto lock = lockKioskFolder(exePath, kVerb);
+        if (!lock || !operatorConfirms(exePath, passwordFromStdin, kVerb))
+            return kExitProblem;
+        storeImportedLists(exePath, csv.lists);
+    }
+    std::printf("Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());
     for (const PostId post : kPosts) {
         const auto& list = csv.lists[static_cast<size_t>(post)];
         if (!list)

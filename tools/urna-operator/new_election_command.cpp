@@ -7,8 +7,10 @@
 #include "commands.h"
 #include "election/election_archive.h"
 #include "election/error.h"
+#include "election/operator_settings.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "server_sign_in.h"
 
 namespace urna::tool {
 namespace {
@@ -24,6 +26,11 @@ constexpr const char* kHelp =
     "\n"
     "Не работает, пока на папке запущен киоск. Спрашивает логин и пароль оператора (пароль не\n"
     "виден при вводе).\n"
+    "\n"
+    "Общие выборы (киоску задан сервер, urna-operator server set): прошлые выборы переносятся в\n"
+    "архивные таблицы на сервере одной транзакцией, целиком или никак; ничего не удаляется.\n"
+    "Логин и пароль оператора проверяет сервер. Киоски закрывать не нужно, но начинайте новые\n"
+    "выборы, когда никто не голосует.\n"
     "\n"
     "  --keep-lists      оставить списки кандидатов для новых выборов (в архив идут их копии)\n"
     "  --password-stdin  логин с первой строки стандартного ввода, пароль со второй (для\n"
@@ -47,6 +54,20 @@ void printMove(const ArchiveMove& move) {
     std::printf("Новые выборы: папка voters пуста, все счета равны 0.\n");
 }
 
+int newElectionOnServer(const std::string& conninfo, const Arguments& arguments) {
+    const auto election = signInToServer(conninfo, arguments.has("--password-stdin"), kVerb);
+    if (!election)
+        return kExitProblem;
+    const bool keepLists = arguments.has("--keep-lists");
+    const int archive = election->newElection(keepLists);
+    std::printf("Прошлые выборы перенесены в архив №%d на сервере выборов %s:\n", archive,
+                election->serverLabel().c_str());
+    std::printf("  счета, отметившиеся избиратели и списки кандидатов%s; ничего не удалено\n",
+                keepLists ? " (списки оставлены и для новых выборов)" : "");
+    std::printf("Новые выборы: ни одного отметившегося избирателя, все счета равны 0.\n");
+    return kExitOk;
+}
+
 }  // namespace
 
 int runNewElectionCommand(int argc, char** argv) {
@@ -57,6 +78,22 @@ int runNewElectionCommand(int argc, char** argv) {
             arguments, folder))
         return *end;
     const std::string exePath = kioskExePath(folder);
+    std::optional<std::string> conninfo;
+    try {
+        conninfo = readServerConninfo(exePath);
+    } catch (const Error& error) {
+        return fail(kVerb, error.message());
+    }
+    if (conninfo) {
+        try {
+            return newElectionOnServer(*conninfo, arguments);
+        } catch (const Error& error) {
+            fail(kVerb, error.message());
+            return fail(kVerb,
+                        "на сервере перенос делается одной транзакцией, целиком или никак: "
+                        "urna-operator status покажет, какие выборы там теперь");
+        }
+    }
     try {
         const auto lock = lockKioskFolder(exePath, kVerb);
         if (!lock || !operatorConfirms(exePath, arguments.has("--password-stdin"), kVerb))

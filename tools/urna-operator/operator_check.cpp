@@ -12,6 +12,11 @@
 #include "terminal_input.h"
 
 namespace urna::tool {
+namespace {
+
+constexpr const char* kWrongSignIn = "логин или пароль оператора неверны; ничего не изменено";
+
+}  // namespace
 
 std::optional<std::string> loginInCp1251(const std::string& utf8) {
     std::string login = utf8ToCp1251(utf8);
@@ -36,13 +41,7 @@ std::unique_ptr<KioskLock> lockKioskFolder(const std::string& exePath, const cha
     return lock;
 }
 
-bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const char* verb) {
-    const std::string settings = operatorSettingsPath(exePath);
-    if (access(settings.c_str(), F_OK) != 0) {
-        fail(verb, "вход оператора не задан (нет " + settings +
-                       "): задайте его командой urna-operator; ничего не изменено");
-        return false;
-    }
+std::optional<TypedSignIn> readOperatorSignIn(bool passwordFromStdin, const char* verb) {
     std::optional<std::string> login;
     std::optional<std::string> password;
     if (passwordFromStdin) {
@@ -51,7 +50,7 @@ bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const 
     } else {
         if (!isatty(STDIN_FILENO)) {
             fail(verb, "стандартный ввод не терминал: укажите --password-stdin");
-            return false;
+            return std::nullopt;
         }
         std::fputs("Логин оператора: ", stderr);
         login = readLine();
@@ -60,11 +59,28 @@ bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const 
     }
     if (!password) {
         fail(verb, "нужны логин оператора (первая строка) и пароль (вторая); ничего не изменено");
-        return false;
+        return std::nullopt;
     }
     const std::optional<std::string> cp1251Login = loginInCp1251(*login);
-    if (!cp1251Login || !operatorSignInMatches(exePath, *cp1251Login, *password)) {
-        fail(verb, "логин или пароль оператора неверны; ничего не изменено");
+    if (!cp1251Login) {
+        fail(verb, kWrongSignIn);
+        return std::nullopt;
+    }
+    return TypedSignIn{*cp1251Login, std::move(*password)};
+}
+
+bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const char* verb) {
+    const std::string settings = operatorSettingsPath(exePath);
+    if (access(settings.c_str(), F_OK) != 0) {
+        fail(verb, "вход оператора не задан (нет " + settings +
+                       "): задайте его командой urna-operator; ничего не изменено");
+        return false;
+    }
+    const std::optional<TypedSignIn> typed = readOperatorSignIn(passwordFromStdin, verb);
+    if (!typed)
+        return false;
+    if (!operatorSignInMatches(exePath, typed->login, typed->password)) {
+        fail(verb, kWrongSignIn);
         return false;
     }
     return true;

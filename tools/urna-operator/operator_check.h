@@ -17,6 +17,17 @@ std::optional<std::string> loginInCp1251(const std::string& utf8);
 // while a kiosk runs on the folder or when the lock cannot be taken.
 std::unique_ptr<KioskLock> lockKioskFolder(const std::string& exePath, const char* verb);
 
+struct TypedSignIn {
+    std::string login;  // windows-1251
+    std::string password;
+};
+
+// Asks for the operator's login and password: on the terminal with the password's echo off, or
+// with passwordFromStdin the login on the first line of standard input and the password on the
+// second. Nothing, with the reason printed, when they cannot be read or windows-1251 cannot hold
+// the login.
+std::optional<TypedSignIn> readOperatorSignIn(bool passwordFromStdin, const char* verb);
+
 // Asks for the operator's login and password and checks them as the kiosk's sign-in does: on the
 // terminal with the password's echo off, or with passwordFromStdin the login on the first line of
 // standard input and the password on the second. False, with the reason printed, when they do not

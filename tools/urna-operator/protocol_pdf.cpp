@@ -91,8 +91,10 @@ public:
         const QFont title = font(16, true);
         const QFont body = font(10);
         const QString titleText = q(heading.title);
-        const QString lines =
+        QString lines =
             "Дата и время отчёта: " + q(heading.when) + "\nПапка киоска: " + q(heading.folder);
+        if (!heading.server.empty())
+            lines += "\nОбщие выборы на сервере: " + q(heading.server);
         const int titleHeight = textHeight(title, m_width, titleText);
         const int bodyHeight = textHeight(body, m_width, lines);
         return {titleHeight + mm(2) + bodyHeight + mm(6), [=, this](QPainter& p, int top) {

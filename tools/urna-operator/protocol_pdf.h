@@ -11,6 +11,7 @@ struct ProtocolHeading {
     std::string title;   // UTF-8
     std::string when;    // the report's date and time
     std::string folder;  // the kiosk folder
+    std::string server;  // the shared election's server ("host:port"), if it holds the election
 };
 
 // The PDF's bytes: the heading; per post its candidates in slot order with votes, share and bar,

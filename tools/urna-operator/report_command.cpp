@@ -10,10 +10,13 @@
 #include "election/csv.h"
 #include "election/election_state.h"
 #include "election/error.h"
+#include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/server/server_election_state.h"
 #include "people_text.h"
 #include "protocol_pdf.h"
+#include "server_sign_in.h"
 
 namespace urna::tool {
 namespace {
@@ -22,10 +25,15 @@ constexpr const char* kVerb = "report";
 constexpr const char* kDefaultTitle = "Протокол итогов голосования";
 constexpr const char* kHelp =
     "Использование: urna-operator report --pdf ФАЙЛ [--csv ФАЙЛ] [--title ТЕКСТ] [--kiosk ПАПКА]\n"
+    "                                    [--password-stdin]\n"
     "Составляет протокол итогов выборов: файлы читаются так же, как их читают страницы\n"
     "результатов. Счёт, который не число, останавливает отчёт с тем же сообщением, так что\n"
     "половины протокола не бывает. Имена избирателей в отчёт не входят: отметки только\n"
     "считаются.\n"
+    "\n"
+    "Общие выборы (киоску задан сервер, urna-operator server set): протокол по именам и счетам\n"
+    "сервера, прочитанным в один момент. Сколько избирателей отметилось, сервер показывает только\n"
+    "оператору, поэтому команда спрашивает его логин и пароль и входит на сервер под ними.\n"
     "\n"
     "  --pdf ФАЙЛ     протокол для печати и подписей: A4, по каждому посту кандидаты, голоса, "
     "доли,\n"
@@ -33,6 +41,8 @@ constexpr const char* kHelp =
     "  --csv ФАЙЛ     те же числа для таблиц: UTF-8, столбцы post, slot, candidate, votes\n"
     "  --title ТЕКСТ  заголовок протокола (по умолчанию «Протокол итогов голосования»)\n"
     "  --kiosk ПАПКА  папка киоска (по умолчанию папка этой команды)\n"
+    "  --password-stdin  (общие выборы) логин с первой строки стандартного ввода, пароль со\n"
+    "                 второй\n"
     "  --help         эта справка\n"
     "\n"
     "Код выхода: 0 отчёт записан, 1 ошибка, 2 неверный вызов.\n";
@@ -82,15 +92,7 @@ std::string renderPdf(const ElectionState& state, const ProtocolHeading& heading
     return renderProtocolPdf(state, heading);
 }
 
-int run(const std::string& folder, const Arguments& arguments) {
-    const std::string exePath = kioskExePath(folder);
-    try {
-        checkTalliesAsResultsPagesDo(exePath);
-    } catch (const Error& error) {
-        fail(kVerb, error.message());
-        return fail(kVerb, "отчёт не составлен; urna-operator status назовёт файл, пост и место");
-    }
-    const ElectionState state = readElectionState(exePath);
+int writeReport(const ElectionState& state, const Arguments& arguments) {
     for (const Problem& problem : state.problems) {
         if (problem.kind == Problem::Kind::MoreVotesThanVoters ||
             problem.kind == Problem::Kind::NegativeTally ||
@@ -103,7 +105,7 @@ int run(const std::string& folder, const Arguments& arguments) {
 
     const auto title = arguments.values.find("--title");
     const ProtocolHeading heading{title != arguments.values.end() ? title->second : kDefaultTitle,
-                                  localTime(true), folder};
+                                  localTime(true), state.folder, state.server};
     const std::string pdf = renderPdf(state, heading);
     const std::string& pdfPath = arguments.values.at("--pdf");
     writeReportFile(pdfPath, pdf);
@@ -115,13 +117,34 @@ int run(const std::string& folder, const Arguments& arguments) {
     return kExitOk;
 }
 
+int run(const std::string& folder, const Arguments& arguments) {
+    const std::string exePath = kioskExePath(folder);
+    // The server's counts are integers: only the folder's can stop the report.
+    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
+        const auto election = signInToServer(*conninfo, arguments.has("--password-stdin"), kVerb);
+        if (!election)
+            return kExitProblem;
+        return writeReport(server::readElectionState(*election, exePath), arguments);
+    }
+    try {
+        checkTalliesAsResultsPagesDo(exePath);
+    } catch (const Error& error) {
+        fail(kVerb, error.message());
+        return fail(kVerb, "отчёт не составлен; urna-operator status назовёт файл, пост и место");
+    }
+    return writeReport(readElectionState(exePath), arguments);
+}
+
 }  // namespace
 
 int runReportCommand(int argc, char** argv) {
     Arguments arguments;
     std::string folder;
     if (const auto end = beginVerb(
-            argc, argv, {kVerb, kHelp, {{"--pdf", true}, {"--csv", true}, {"--title", true}}},
+            argc, argv,
+            {kVerb,
+             kHelp,
+             {{"--pdf", true}, {"--csv", true}, {"--title", true}, {"--password-stdin", false}}},
             arguments, folder))
         return *end;
     if (arguments.values.count("--pdf") == 0)

@@ -38,7 +38,10 @@ constexpr const char* kUsage =
     "  status        состояние выборов и проверка файлов; --zero: проверка перед голосованием\n"
     "  report        протокол итогов в PDF (и CSV для таблиц)\n"
     "  new-election  перенести прошлые выборы в архив и начать новые\n"
-    "  lists         списки кандидатов в CSV: lists export ФАЙЛ, lists import ФАЙЛ\n";
+    "  lists         списки кандидатов в CSV: lists export ФАЙЛ, lists import ФАЙЛ\n"
+    "  server        общие выборы нескольких киосков на сервере PostgreSQL: set, off, check, "
+    "init;\n"
+    "                с заданным сервером команды выше работают с выборами на нём\n";
 
 struct Options {
     bool passwordFromStdin = false;

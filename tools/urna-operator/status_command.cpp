@@ -7,23 +7,36 @@
 #include "election/codec.h"
 #include "election/election_state.h"
 #include "election/error.h"
+#include "election/operator_settings.h"
+#include "election/server/server_election_state.h"
 #include "people_text.h"
+#include "server_sign_in.h"
 
 namespace urna::tool {
 namespace {
 
 constexpr const char* kVerb = "status";
 constexpr const char* kHelp =
-    "Использование: urna-operator status [--zero] [--kiosk ПАПКА]\n"
+    "Использование: urna-operator status [--zero] [--password-stdin] [--kiosk ПАПКА]\n"
     "Показывает состояние выборов в папке киоска (по умолчанию в папке этой команды): шесть\n"
     "постов с кандидатами и голосами, сколько избирателей отметилось, сколько голосов подано за\n"
     "каждый пост и работает ли киоск. Проверяет файлы и называет каждую проблему с её файлом,\n"
     "постом и местом: счёт не число, голосов больше, чем отметившихся, временные файлы прерванной\n"
     "записи, права файлов, папка voters, незаконченный перенос в архив.\n"
     "\n"
-    "  --zero         проверка перед началом голосования: все счета 0 и ни одной отметки\n"
-    "  --kiosk ПАПКА  папка киоска\n"
-    "  --help         эта справка\n"
+    "Общие выборы (киоску задан сервер, urna-operator server set): то же по данным сервера —\n"
+    "кандидаты и голоса, отметившиеся избиратели, версия списков кандидатов; проверяются голоса "
+    "за\n"
+    "пустые места и голосов не больше, чем отметившихся. Сколько избирателей отметилось, сервер\n"
+    "показывает только оператору, поэтому команда спрашивает его логин и пароль и входит на "
+    "сервер\n"
+    "под ними.\n"
+    "\n"
+    "  --zero            проверка перед началом голосования: все счета 0 и ни одной отметки\n"
+    "  --password-stdin  (общие выборы) логин с первой строки стандартного ввода, пароль со "
+    "второй\n"
+    "  --kiosk ПАПКА     папка киоска\n"
+    "  --help            эта справка\n"
     "\n"
     "Код выхода: 0 всё в порядке, 1 найдены проблемы, 2 неверный вызов.\n";
 
@@ -54,17 +67,26 @@ std::vector<std::string> notZero(const ElectionState& state) {
         }
     }
     if (state.voters > 0) {
-        reasons.push_back("в папке избирателей " +
-                          countText(state.voters, "отметка", "отметки", "отметок") +
-                          ": начните новые выборы (urna-operator new-election)");
+        reasons.push_back(
+            (state.server.empty()
+                 ? "в папке избирателей " + countText(state.voters, "отметка", "отметки", "отметок")
+                 : "на сервере " + countText(state.voters, "отметившийся избиратель",
+                                             "отметившихся избирателя",
+                                             "отметившихся избирателей")) +
+            ": начните новые выборы (urna-operator new-election)");
     }
     return reasons;
 }
 
-int run(const std::string& folder, bool zero) {
-    const ElectionState state = readElectionState(kioskExePath(folder));
-    std::printf("Папка киоска: %s\n", folder.c_str());
-    std::printf("Киоск: %s\n", state.kioskRunning ? "работает" : "не запущен");
+int show(const ElectionState& state, bool zero) {
+    std::printf("Папка киоска: %s\n", state.folder.c_str());
+    if (state.server.empty()) {
+        std::printf("Киоск: %s\n", state.kioskRunning ? "работает" : "не запущен");
+    } else {
+        std::printf("Общие выборы на сервере: %s\n", state.server.c_str());
+        std::printf("Версия списков кандидатов: %lld\n",
+                    static_cast<long long>(state.listsVersion));
+    }
     std::printf("Отметились избирателей: %lld\n", static_cast<long long>(state.voters));
     for (const PostState& post : state.posts)
         printPost(post);
@@ -89,11 +111,24 @@ int run(const std::string& folder, bool zero) {
             std::printf("  - есть проблемы, названные выше\n");
         return kExitProblem;
     }
-    std::printf(
-        "\nПеред началом голосования, %s: все счета всех кандидатов равны 0, в папке избирателей "
-        "нет ни одной отметки.\n",
-        localTime(true).c_str());
+    const std::string nobody = state.server.empty() ? "в папке избирателей нет ни одной отметки"
+                                                    : "на сервере выборов " + state.server +
+                                                          " не отметился ни один избиратель";
+    std::printf("\nПеред началом голосования, %s: все счета всех кандидатов равны 0, %s.\n",
+                localTime(true).c_str(), nobody.c_str());
     return kExitOk;
+}
+
+int run(const std::string& folder, const Arguments& arguments) {
+    const std::string exePath = kioskExePath(folder);
+    const bool zero = arguments.has("--zero");
+    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
+        const auto election = signInToServer(*conninfo, arguments.has("--password-stdin"), kVerb);
+        if (!election)
+            return kExitProblem;
+        return show(server::readElectionState(*election, exePath), zero);
+    }
+    return show(readElectionState(exePath), zero);
 }
 
 }  // namespace
@@ -102,10 +137,11 @@ int runStatusCommand(int argc, char** argv) {
     Arguments arguments;
     std::string folder;
     if (const auto end =
-            beginVerb(argc, argv, {kVerb, kHelp, {{"--zero", false}}}, arguments, folder))
+            beginVerb(argc, argv, {kVerb, kHelp, {{"--zero", false}, {"--password-stdin", false}}},
+                      arguments, folder))
         return *end;
     try {
-        return run(folder, arguments.has("--zero"));
+        return run(folder, arguments);
     } catch (const Error& error) {
         return fail(kVerb, error.message());
     }

@@ -68,6 +68,21 @@ std::string foldedName(std::string_view cp1251Name) {
     return folded;
 }
 
+constexpr const char* kAllPosts = "{1,2,3,4,5,6}";
+
+// The post's index and the slot in a row's columns column and column + 1, if they are a post and
+// slot this program knows.
+std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row,
+                                                  int column = 0) {
+    if (result.isNull(row, column) || result.isNull(row, column + 1))
+        return std::nullopt;
+    const long long post = result.integer(row, column);
+    const long long slot = result.integer(row, column + 1);
+    if (post < 1 || post > 6 || slot < 1 || slot > kSlotCount)
+        return std::nullopt;
+    return std::pair{static_cast<size_t>(post - 1), static_cast<int>(slot)};
+}
+
 }  // namespace
 
 ServerElection::ServerElection(std::string conninfo)
@@ -209,6 +224,48 @@ ServerStatus ServerElection::status() {
     const ServerResult result = operatorSession().run(
         "SELECT voters, lists_version, archived_elections FROM urna.election_status()");
     return {result.integer(0, 0), result.integer(0, 1), result.integer(0, 2)};
+}
+
+ServerSnapshot ServerElection::snapshot() {
+    // One statement, one snapshot: a vote counted while it runs is either in both the counts and
+    // the voters or in neither, so no post shows more votes than voters by chance.
+    const ServerResult result = operatorSession().run(
+        "SELECT 'n', post, slot, name, lists_version FROM urna.read_lists($1::smallint[]) "
+        "UNION ALL SELECT 'c', post, slot, NULL, count FROM urna.read_counts($1::smallint[]) "
+        "UNION ALL SELECT 's', NULL, NULL, NULL, voters FROM urna.election_status()",
+        {kAllPosts});
+    ServerSnapshot snapshot;
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::string_view kind = result.text(row, 0);
+        if (kind == "s") {
+            snapshot.voters = result.integer(row, 4);
+            continue;
+        }
+        if (kind == "n")
+            snapshot.listsVersion = result.integer(row, 4);
+        const auto at = postAndSlot(result, row, 1);
+        if (!at)
+            continue;
+        if (kind == "n") {
+            snapshot.lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 3));
+        } else {
+            TallyRead& read = snapshot.counts[at->first][at->second - 1];
+            read.kind = TallyRead::Kind::Number;
+            read.value = static_cast<int32_t>(result.integer(row, 4));
+        }
+    }
+    return snapshot;
+}
+
+StoredLists ServerElection::readStoredLists() {
+    const ServerResult result =
+        m_kiosk.run("SELECT post, slot, name FROM urna.read_lists($1)", {kAllPosts});
+    StoredLists lists;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (const auto at = postAndSlot(result, row))
+            lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 2));
+    }
+    return lists;
 }
 
 }  // namespace urna::server

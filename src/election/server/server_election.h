@@ -29,6 +29,14 @@ enum class VoteOutcome {
     CountedBefore,
 };
 
+// The whole election as one statement reads it, so every part belongs to the same moment.
+struct ServerSnapshot {
+    StoredLists lists;
+    std::array<std::array<TallyRead, kSlotCount>, 6> counts;  // a slot without a counter: Missing
+    int64_t voters = 0;                                       // names checked in
+    int64_t listsVersion = 0;
+};
+
 struct ServerStatus {
     int64_t voters = 0;  // names checked in
     int64_t listsVersion = 0;
@@ -80,6 +88,10 @@ public:
     // deleted); returns the archive's number.
     int newElection(bool keepLists);
     ServerStatus status();
+    // The operator's session only (how many have checked in is no kiosk's to read).
+    ServerSnapshot snapshot();
+    // The six posts' stored names, as a kiosk reads them.
+    StoredLists readStoredLists();
 
 private:
     ServerConnection& operatorSession();
