@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,10 +50,14 @@ void closeBox(QWidget* window);
 // Whether the widget would be seen when its window is shown.
 bool shown(QWidget* widget);
 
-// A kiosk started in a temporary folder, as the program starts, and started again on demand.
+// The election store a kiosk in that folder starts on (nullptr: the folder's own).
+using StoreMaker = std::function<std::unique_ptr<ElectionStore>(const std::string& exePath)>;
+
+// A kiosk started in a temporary folder, as the program starts, and started again on demand; its
+// election is kept in the folder, or in the store that makeStore gives at each start.
 class KioskSession {
 public:
-    explicit KioskSession(bool withVotersFolder = true);
+    explicit KioskSession(bool withVotersFolder = true, StoreMaker makeStore = {});
     ~KioskSession();
 
     const KioskDir& dir() const { return m_dir; }
@@ -66,6 +71,7 @@ public:
 
 private:
     KioskDir m_dir;
+    StoreMaker m_makeStore;
     std::unique_ptr<Kiosk> m_kiosk;
 };
 
