@@ -8,12 +8,18 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "shell/kiosk.h"
 #include "support/kiosk_dir.h"
 #include "ui/message_boxes.h"
+
+// Test failures print Qt strings as text (found by argument-dependent lookup, hence global).
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace urna::test {
 
