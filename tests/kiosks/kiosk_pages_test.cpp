@@ -165,6 +165,35 @@ TEST_F(KioskPages, AListStoredOnAnotherKioskReachesTheBallotBeforeItOpens) {
     EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
 }
 
+// The check-in is recorded, but the changed lists cannot be read for the ballot: the voter, told
+// to try again, is not turned away as having voted.
+TEST_F(KioskPages, ACheckInWhoseBallotCannotBeRelabelledOpensItAtTheNextPress) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    storeLists({"Ильин Илья", "Кузнецова Катя"}, {"Дёмин"});
+    adminSql("REVOKE EXECUTE ON FUNCTION urna.read_lists(smallint[]) FROM urna_kiosk");
+    voter.checkIn("Иванов Иван");
+    std::vector<QString> texts = boxes.take();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+
+    adminSql("GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]) TO urna_kiosk");
+    click(voter.control(1, "VFActivEditBtn"));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Ильин Илья", "Кузнецова Катя"}));
+
+    // Another name typed in is a check-in of its own.
+    voter.forward(1);
+    voter.forward(2);
+    voter.forward(3);
+    voter.checkIn("Иванов Иван");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{kRefusal});
+}
+
 TEST_F(KioskPages, AVoteOnListsChangedMeanwhileIsRefusedAndTheBallotRelabelled) {
     auto session = startKiosk();
     BallotDriver voter(session->kiosk());
