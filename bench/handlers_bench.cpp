@@ -454,11 +454,6 @@ void BM_ServerEightKioskWindows(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kKiosks * voters);
 }
-BENCHMARK(BM_ServerEightKioskWindows)
-    ->Arg(100)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 #define HANDLER(function) \
     BENCHMARK(function)->Arg(10)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
@@ -475,6 +470,12 @@ SERVER_HANDLER(BM_ServerCheckInNew);
 SERVER_HANDLER(BM_ServerVote);
 SERVER_HANDLER(BM_ServerResultsActivation);
 #undef SERVER_HANDLER
+// Last: it reports no counters of the handlers' (the CSV output wants those in the first run).
+BENCHMARK(BM_ServerEightKioskWindows)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace urna
