@@ -25,7 +25,9 @@ protected:
     int serverCount(PostId post, int slot);
     // The post's stored names (UTF-8), "|" between them in slot order.
     std::string serverList(PostId post);
-    std::string serverLabel() const { return testServer().socketFolder() + ":5432"; }
+    std::string serverLabel() const {
+        return testServer().socketFolder() + ":" + std::to_string(testServer().port());
+    }
 };
 
 // The operator's sign-in on the main window.
