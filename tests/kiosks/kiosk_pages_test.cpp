@@ -286,5 +286,26 @@ TEST_F(ServerStopped, ACheckInWhileItIsDownRecordsNothingAndIsAcceptedOnceItIsBa
     EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
 }
 
+TEST_F(ServerStopped, AKioskStartedWhileItIsDownTakesTheServersListsOnceItIsBack) {
+    testServer().stopImmediately();
+    auto session = startKiosk();
+    const std::vector<QString> texts = boxes.take();
+    ASSERT_FALSE(texts.empty());
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.startsWith(unreachable())) << text.toStdString();
+
+    testServer().start();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 4),
+              (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));
+    voter.vote(PostId::Prezident, 4);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(serverCount(PostId::Prezident, 4), 1);
+}
+
 }  // namespace
 }  // namespace urna::test
