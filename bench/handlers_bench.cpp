@@ -6,6 +6,7 @@
 // outside the timed part, and every call is checked for having done its work.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,17 +24,22 @@
 #include <utility>
 #include <vector>
 
+#include "bench_server.h"
+#include "election/codec.h"
 #include "election/folder_case_index.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/server/server_election.h"
 #include "election/voter_markers.h"
 #include "kiosk_data.h"
 #include "results/results_page.h"
 #include "setup/options1.h"
 #include "shell/kiosk.h"
+#include "support/run_program.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
+#include "voting/ballot_page.h"
 #include "voting/zorvi1.h"
 
 namespace urna {
@@ -54,6 +60,12 @@ const bench::ElectionKiosk& folderWith(int markers) {
 std::string freshVoterName() {
     static int next = 10000000;
     return bench::voterName(next++);
+}
+
+long long monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
 bool isMarker(const std::string& path) {
@@ -95,11 +107,13 @@ private:
     std::vector<QString> m_texts;
 };
 
-// The running kiosk in a folder of the benchmark's marker count.
+// The running kiosk in a folder of the benchmark's marker count, or on the benchmarks' server
+// (then in a folder of 10 markers, which it does not read).
 class Session {
 public:
-    explicit Session(benchmark::State& state)
-        : m_folder(folderWith(static_cast<int>(state.range(0)))), m_kiosk(m_folder.exePath()) {
+    explicit Session(benchmark::State& state, bool onServer = false)
+        : m_folder(folderWith(onServer ? 10 : static_cast<int>(state.range(0)))),
+          m_kiosk(m_folder.exePath(), onServer ? bench::benchServer().kiosk() : nullptr) {
         m_kiosk.run();
         settle();
     }
@@ -197,9 +211,11 @@ bool ballotOpen(Session& session) {
            page.forwardButton()->isVisible();
 }
 
-// A new voter's name typed, then OK timed: the folder is searched for the name's case variants,
-// the marker is written and synced with its folder, and the ballot opens.
-bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times) {
+// A new voter's name typed, then OK timed: on the folder its case variants are searched for and
+// the marker is written and synced with its folder, on the server one statement inserts the folded
+// name; then the ballot opens.
+bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times,
+                  bool onServer = false) {
     TVoteForm1& page = *session.kiosk().VoteForm1;
     QWidget* button = session.control(page, "VFActivEditBtn");
     hideBallot(session);
@@ -208,14 +224,14 @@ bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times) {
     settle();
     times.time(state, [&] { click(button); });
     const std::string marker = *markerPath(session.exePath(), name);
-    const bool written = isMarker(marker);
+    const bool written = onServer || isMarker(marker);
     ::unlink(marker.c_str());
     return noBoxes(state, session) && expect(state, written, "no marker written") &&
            expect(state, ballotOpen(session), "the ballot did not open");
 }
 
-void BM_CheckInNew(benchmark::State& state) {
-    Session session(state);
+void checkInNew(benchmark::State& state, bool onServer) {
+    Session session(state, onServer);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
     checkInUntimed(session, session.control(page, "VFActivEditBtn"));
@@ -223,7 +239,7 @@ void BM_CheckInNew(benchmark::State& state) {
     if (!noBoxes(state, session))
         return;
     for (auto _ : state) {
-        if (!timedCheckIn(state, session, times))
+        if (!timedCheckIn(state, session, times, onServer))
             break;
     }
     times.report(state);
@@ -286,6 +302,14 @@ void BM_FirstCheckInAtOnce(benchmark::State& state) {
     firstCheckIn(state, false);
 }
 
+void BM_CheckInNew(benchmark::State& state) {
+    checkInNew(state, false);
+}
+
+void BM_ServerCheckInNew(benchmark::State& state) {
+    checkInNew(state, true);
+}
+
 // A name that has checked in before, spelt exactly so: the box, then page 1 closes and stores its
 // tallies durably.
 void BM_CheckInRefused(benchmark::State& state) {
@@ -313,10 +337,10 @@ void BM_CheckInRefused(benchmark::State& state) {
     times.report(state);
 }
 
-// A candidate selected and "Проголосовать" pressed: the tally is raised and the page's tally file
-// stored durably before the panel goes.
-void BM_Vote(benchmark::State& state) {
-    Session session(state);
+// A candidate selected and "Проголосовать" pressed: on the folder the tally is raised and the
+// page's tally file stored durably before the panel goes; on the server one counter is raised.
+void vote(benchmark::State& state, bool onServer) {
+    Session session(state, onServer);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
     checkInUntimed(session, session.control(page, "VFActivEditBtn"));
@@ -338,12 +362,22 @@ void BM_Vote(benchmark::State& state) {
             click(radio, {6, radio->height() / 2});  // the indicator: the caption may be short
             click(voteButton);
         });
+        // The server's count is the server's: the page keeps none of its own.
         if (!noBoxes(state, session) ||
-            !expect(state, page.tallies()[0][0] == before + 1, "the vote was not counted") ||
+            !expect(state, onServer || page.tallies()[0][0] == before + 1,
+                    "the vote was not counted") ||
             !expect(state, !panel->isVisible(), "the panel stayed"))
             break;
     }
     times.report(state);
+}
+
+void BM_Vote(benchmark::State& state) {
+    vote(state, false);
+}
+
+void BM_ServerVote(benchmark::State& state) {
+    vote(state, true);
 }
 
 // Ballot page 1's close box: its 20 tallies are stored in one durable commit.
@@ -363,11 +397,13 @@ void BM_BallotPageClose(benchmark::State& state) {
     times.report(state);
 }
 
-// Results page 1 shown: its activation reads the 20 names and the 20 counts of the page.
-void BM_ResultsActivation(benchmark::State& state) {
-    Session session(state);
+// Results page 1 shown: its activation reads the 20 names and the 20 counts of the page, from the
+// folder's two files or in two statements from the server.
+void resultsActivation(benchmark::State& state, bool onServer) {
+    Session session(state, onServer);
     ResultsPage& page = session.kiosk().resultsPage(ElectionPage::Page1);
-    const std::string first = bench::candidateName(PostId::Prezident, 1);
+    const std::string first =
+        onServer ? bench::benchServerCandidateName(1) : bench::candidateName(PostId::Prezident, 1);
     CallTimes times;
     for (auto _ : state) {
         if (page.isVisible()) {
@@ -380,6 +416,14 @@ void BM_ResultsActivation(benchmark::State& state) {
             break;
     }
     times.report(state);
+}
+
+void BM_ResultsActivation(benchmark::State& state) {
+    resultsActivation(state, false);
+}
+
+void BM_ServerResultsActivation(benchmark::State& state) {
+    resultsActivation(state, true);
 }
 
 // Setup page 1's close box once both lists have been created: the candidate file is stored.
@@ -439,6 +483,73 @@ CHECK_IN(BM_FirstCheckIn)->Iterations(15);
 CHECK_IN(BM_FirstCheckInAtOnce)->Iterations(5);
 #undef CHECK_IN
 
+// One of the eight kiosks below, as its own process: the real windows on the server, voters
+// checking in and voting on all six posts, from the agreed moment on (so that the eight start
+// together). Prints the moment it is done, in CLOCK_MONOTONIC nanoseconds.
+int runKioskVoters(const char* conninfo, int voters, long long startNs) {
+    test::KioskDir folder;
+    Kiosk kiosk(folder.exePath(), std::make_unique<server::ServerElection>(conninfo));
+    kiosk.run();
+    Boxes boxes;
+    TVoteForm1& first = *kiosk.VoteForm1;
+    first.Show();
+    settle();
+    while (monotonicNs() < startNs)
+        ::usleep(1000);
+    for (int n = 0; n < voters; ++n) {
+        first.nameField()->setText(toQt(utf8ToCp1251("Избиратель ") + std::to_string(::getpid()) +
+                                        "-" + std::to_string(n)));
+        click(first.findComponent("VFActivEditBtn"));
+        for (const ElectionPage number : kPages) {
+            BallotPage& page = kiosk.ballotPage(number);
+            for (const Side side : kSides) {
+                const PostInfo& post = postInfo(postAt(number, side));
+                auto* radio = page.findComponent(utf8(slotName(post.ballotRadioPrefix, 1 + n % 4)));
+                click(radio, {6, radio->height() / 2});
+                click(page.findComponent(utf8(post.ballotVoteButton)));
+                if (page.postPanel(side)->isVisible() || !boxes.take().empty()) {
+                    std::fprintf(stderr, "the vote of voter %d was not counted\n", n);
+                    return 1;
+                }
+            }
+            click(page.forwardButton());
+        }
+    }
+    std::printf("%lld\n", monotonicNs());
+    return 0;
+}
+
+// Eight kiosks, each its real windows in a process of its own, voting together on the server:
+// the items per second are voters per second over the eight.
+void BM_ServerEightKioskWindows(benchmark::State& state) {
+    constexpr int kKiosks = 8;
+    const int voters = static_cast<int>(state.range(0));
+    const std::string conninfo = bench::benchServer().kioskConninfo();
+    for (auto _ : state) {
+        const long long startNs = monotonicNs() + 2'000'000'000LL;
+        std::vector<test::ProgramRun> runs(kKiosks);
+        std::vector<std::thread> kiosks;
+        for (test::ProgramRun& run : runs) {
+            kiosks.emplace_back([&] {
+                run = test::runProgram({"/proc/self/exe", "--kiosk-voters", conninfo,
+                                        std::to_string(voters), std::to_string(startNs)});
+            });
+        }
+        long long endNs = startNs;
+        for (std::thread& kiosk : kiosks)
+            kiosk.join();
+        for (const test::ProgramRun& run : runs) {
+            if (run.exitCode != 0) {
+                state.SkipWithError(("a kiosk failed: " + run.err).c_str());
+                return;
+            }
+            endNs = std::max(endNs, std::stoll(run.out));
+        }
+        state.SetIterationTime(static_cast<double>(endNs - startNs) * 1e-9);
+    }
+    state.SetItemsProcessed(state.iterations() * kKiosks * voters);
+}
+
 #define HANDLER(function) \
     BENCHMARK(function)->Arg(10)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 HANDLER(BM_Vote);
@@ -446,6 +557,18 @@ HANDLER(BM_BallotPageClose);
 HANDLER(BM_ResultsActivation);
 HANDLER(BM_SetupPageClose);
 #undef HANDLER
+// The same handlers of a kiosk on the server: the folder rows above are the comparison.
+#define SERVER_HANDLER(function) BENCHMARK(function)->UseManualTime()->Unit(benchmark::kMillisecond)
+SERVER_HANDLER(BM_ServerCheckInNew);
+SERVER_HANDLER(BM_ServerVote);
+SERVER_HANDLER(BM_ServerResultsActivation);
+#undef SERVER_HANDLER
+// Last: it reports no counters of the handlers' (the CSV output wants those in the first run).
+BENCHMARK(BM_ServerEightKioskWindows)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace urna
@@ -455,6 +578,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     urna::registerFontSubstitutes();
+    if (argc == 5 && std::string(argv[1]) == "--kiosk-voters")
+        return urna::runKioskVoters(argv[2], std::stoi(argv[3]), std::stoll(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

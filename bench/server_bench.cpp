@@ -6,47 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "bench_server.h"
 #include "election/codec.h"
 #include "election/page_files.h"
-#include "election/server/server_connection.h"
-#include "election/server/server_election.h"
-#include "election/server/server_schema.h"
 #include "election/voter_markers.h"
 #include "support/kiosk_dir.h"
-#include "support/test_server.h"
 
 namespace urna {
 namespace {
 
 using server::ServerElection;
 
-// One cluster and one prepared database for the whole program, made at the first use.
-struct BenchServer {
-    BenchServer() {
-        server.createDatabase("bench");
-        server::ServerConnection admin(server.adminConninfo("bench"));
-        server::serverInit(admin);
-        server.createLogin("bench_kiosk", server::kKioskGroup, "bench-secret");
-        server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
-        CandidateList list;
-        for (int slot = 1; slot <= kSlotCount; ++slot)
-            list[slot - 1] = utf8ToCp1251("Кандидатова Анастасия ") + std::to_string(slot);
-        auto election = kiosk();
-        election->signInOperator("bench_operator", "bench-operator");
-        for (const ElectionPage page : kPages)
-            election->storeLists(page, {&list, &list});
-    }
-    std::unique_ptr<ServerElection> kiosk() {
-        return std::make_unique<ServerElection>(
-            server.conninfo() + " dbname=bench user=bench_kiosk passfile=" + server.passwordFile());
-    }
-    test::TestServer server{/*durable=*/true};
-};
-
-BenchServer& benchServer() {
-    static BenchServer instance;
-    return instance;
-}
+using bench::benchServer;
+using bench::BenchServer;
 
 std::string voterName(int kiosk, long long n) {
     return utf8ToCp1251("Избиратель ") + std::to_string(kiosk) + "-" + std::to_string(n);

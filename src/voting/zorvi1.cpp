@@ -42,7 +42,13 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 // file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
 void TVoteForm1::VFActivEditBtnClick() {
     const std::string name = fromQt(m_activEdit->text());
-    const ElectionStore::CheckIn checkIn = kiosk().store().checkIn(name);
+    ElectionStore::CheckIn checkIn;
+    if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
+        checkIn = {true, m_checkedInNotOpened->second};
+    } else {
+        m_checkedInNotOpened.reset();
+        checkIn = kiosk().store().checkIn(name);
+    }
     if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + toQt(name) + ", вы уже проголосовали!");
         if (!Close())
@@ -50,12 +56,14 @@ void TVoteForm1::VFActivEditBtnClick() {
         postPanel(Side::Left)->hide();
         return;
     }
+    m_checkedInNotOpened.emplace(name, checkIn.listsVersion);
+    for (const ElectionPage page : kPages)
+        kiosk().ballotPage(page).takeListsOf(checkIn.listsVersion);
+    m_checkedInNotOpened.reset();
     m_memo->clear();
     m_memo->appendPlainText("voted");
-    for (const ElectionPage page : kPages) {
-        kiosk().ballotPage(page).takeListsOf(checkIn.listsVersion);
+    for (const ElectionPage page : kPages)
         kiosk().ballotPage(page).openPosts();
-    }
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();

@@ -1,6 +1,11 @@
 // Ballot page 1: the President and the Minister of Education, and the voter check-in.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "voting/ballot_page.h"
 
 class QLineEdit;
@@ -23,6 +28,10 @@ protected:
 private:
     QLineEdit* m_activEdit = nullptr;
     QPlainTextEdit* m_memo = nullptr;
+    // A name whose check-in was recorded but whose ballot could not be opened (the changed lists
+    // could not be read), with the lists' version of that check-in: pressed again, it opens the
+    // ballot rather than being turned away as having voted.
+    std::optional<std::pair<std::string, int64_t>> m_checkedInNotOpened;
 };
 
 }  // namespace urna

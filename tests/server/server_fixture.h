@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "election/codec.h"
 #include "election/error.h"
 #include "election/server/server_election.h"
 #include "support/test_server.h"
@@ -22,6 +24,16 @@ std::string errorOf(Call&& call) {
         return error.message();
     }
     return "(no error)";
+}
+
+// A post's list of the given names (UTF-8) in slots 1, 2, ... and the empty-slot mark in the rest.
+inline CandidateList candidateList(std::initializer_list<const char*> utf8Names) {
+    CandidateList list;
+    list.fill(std::string(kEmptySlot));
+    size_t slot = 0;
+    for (const char* name : utf8Names)
+        list[slot++] = utf8ToCp1251(name);
+    return list;
 }
 
 // The cluster of this test program.

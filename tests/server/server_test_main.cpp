@@ -1,64 +1,7 @@
-// The server tests' program: one throwaway cluster for all its tests.
+// The server tests' program; server_fixture.cpp starts the cluster for its tests.
 #include <gtest/gtest.h>
-
-#include <memory>
-
-#include "election/server/server_connection.h"
-#include "election/server/server_schema.h"
-#include "server/server_fixture.h"
-
-namespace urna::test {
-namespace {
-
-std::unique_ptr<TestServer> g_server;
-
-class ClusterEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_server = std::make_unique<TestServer>();
-        // The group roles are the cluster's: a first serverInit makes them for the logins.
-        g_server->createDatabase("roles");
-        server::ServerConnection admin(g_server->adminConninfo("roles"));
-        server::serverInit(admin);
-        g_server->createLogin(kKioskLogin, server::kKioskGroup, "kiosk-secret");
-        g_server->createLogin(kOperatorLogin, server::kOperatorGroup, kOperatorPassword);
-    }
-    void TearDown() override { g_server.reset(); }
-};
-
-}  // namespace
-
-TestServer& testServer() {
-    return *g_server;
-}
-
-void ServerTest::SetUp() {
-    static int databases = 0;
-    m_database = "election" + std::to_string(++databases);
-    testServer().createDatabase(m_database);
-    server::ServerConnection admin(testServer().adminConninfo(m_database));
-    server::serverInit(admin);
-}
-
-std::string ServerTest::kioskConninfo() const {
-    return testServer().conninfo() + " dbname=" + m_database + " user=" + kKioskLogin +
-           " passfile=" + testServer().passwordFile();
-}
-
-std::unique_ptr<server::ServerElection> ServerTest::kiosk() const {
-    return std::make_unique<server::ServerElection>(kioskConninfo());
-}
-
-std::unique_ptr<server::ServerElection> ServerTest::signInOperator() const {
-    auto election = kiosk();
-    EXPECT_TRUE(election->signInOperator(kOperatorLogin, kOperatorPassword));
-    return election;
-}
-
-}  // namespace urna::test
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new urna::test::ClusterEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -9,15 +9,6 @@ namespace {
 
 using server::VoteOutcome;
 
-CandidateList listOf(std::initializer_list<const char*> utf8Names) {
-    CandidateList list;
-    list.fill("#");
-    size_t slot = 0;
-    for (const char* name : utf8Names)
-        list[slot++] = utf8ToCp1251(name);
-    return list;
-}
-
 int32_t countOf(const PageTallyReads& reads, Side side, int slot) {
     const TallyRead& read = reads[sideIndex(side)][slot - 1];
     EXPECT_EQ(read.kind, TallyRead::Kind::Number) << "slot " << slot;
@@ -66,7 +57,7 @@ TEST_F(ServerTest, AsThePagesStoreItCountsEachVoteOnTheServerAsItIsCast) {
               "1:1=1 2:1=1");
 
     ASSERT_TRUE(store.signInOperator(kOperatorLogin, kOperatorPassword));
-    const CandidateList list = listOf({"Новый"});
+    const CandidateList list = candidateList({"Новый"});
     EXPECT_GT(store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts),
               checkIn.listsVersion);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
@@ -98,7 +89,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
 
     // Names that a careless array or SQL text would break, Cyrillic among them.
     const CandidateList president =
-        listOf({"Иванова Анна", "O'Brien \"Бобби\"", "a,b}{c\\d", "", "NULL", " пробелы  "});
+        candidateList({"Иванова Анна", "O'Brien \"Бобби\"", "a,b}{c\\d", "", "NULL", " пробелы  "});
     auto operatorSession = signInOperator();
     const int64_t stored = operatorSession->storeLists(ElectionPage::Page1, {&president, nullptr});
     EXPECT_GT(stored, before);
@@ -142,7 +133,7 @@ TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
     CandidateList lists[6];
     std::array<const CandidateList*, 6> all{};
     for (int i = 0; i < 6; ++i) {
-        lists[i] = listOf({"Кандидат"});
+        lists[i] = candidateList({"Кандидат"});
         lists[i][1] = "post " + std::to_string(i + 1);
         all[i] = &lists[i];
     }
@@ -165,7 +156,7 @@ TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
 
 TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     auto election = kiosk();
-    const CandidateList list = listOf({"Первый", "Второй"});
+    const CandidateList list = candidateList({"Первый", "Второй"});
     auto operatorSession = signInOperator();
     int64_t version = operatorSession->storeLists(ElectionPage::Page2, {&list, &list});
     election->checkIn("Voter One");
@@ -201,7 +192,7 @@ TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
 
 TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
     auto election = kiosk();
-    const CandidateList list = listOf({"Первый"});
+    const CandidateList list = candidateList({"Первый"});
     // Without a session the kiosk's own login may not store lists.
     const std::string notSignedIn = "Это может только оператор, вошедший на сервер выборов " +
                                     testServer().socketFolder() + ":5432";

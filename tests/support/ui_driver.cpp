@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTest>
+#include <utility>
 
 #include "ui/form.h"
 #include "ui/look.h"
@@ -68,7 +69,8 @@ bool shown(QWidget* widget) {
     return widget->isVisibleTo(widget->window());
 }
 
-KioskSession::KioskSession(bool withVotersFolder) : m_dir(withVotersFolder) {
+KioskSession::KioskSession(bool withVotersFolder, StoreMaker makeStore)
+    : m_dir(withVotersFolder), m_makeStore(std::move(makeStore)) {
     registerFontSubstitutes();
     start();
 }
@@ -78,7 +80,8 @@ KioskSession::~KioskSession() {
 }
 
 void KioskSession::start() {
-    m_kiosk = std::make_unique<Kiosk>(m_dir.exePath());
+    m_kiosk = std::make_unique<Kiosk>(m_dir.exePath(),
+                                      m_makeStore ? m_makeStore(m_dir.exePath()) : nullptr);
     m_kiosk->run();
 }
 

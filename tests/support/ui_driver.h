@@ -6,13 +6,20 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "shell/kiosk.h"
 #include "support/kiosk_dir.h"
 #include "ui/message_boxes.h"
+
+// Test failures print Qt strings as text (found by argument-dependent lookup, hence global).
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace urna::test {
 
@@ -49,10 +56,14 @@ void closeBox(QWidget* window);
 // Whether the widget would be seen when its window is shown.
 bool shown(QWidget* widget);
 
-// A kiosk started in a temporary folder, as the program starts, and started again on demand.
+// The election store a kiosk in that folder starts on (nullptr: the folder's own).
+using StoreMaker = std::function<std::unique_ptr<ElectionStore>(const std::string& exePath)>;
+
+// A kiosk started in a temporary folder, as the program starts, and started again on demand; its
+// election is kept in the folder, or in the store that makeStore gives at each start.
 class KioskSession {
 public:
-    explicit KioskSession(bool withVotersFolder = true);
+    explicit KioskSession(bool withVotersFolder = true, StoreMaker makeStore = {});
     ~KioskSession();
 
     const KioskDir& dir() const { return m_dir; }
@@ -66,6 +77,7 @@ public:
 
 private:
     KioskDir m_dir;
+    StoreMaker m_makeStore;
     std::unique_ptr<Kiosk> m_kiosk;
 };
 

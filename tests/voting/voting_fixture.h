@@ -9,6 +9,7 @@
 
 #include "election/catalogue.h"
 #include "election/codec.h"
+#include "support/ballot_driver.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -17,38 +18,26 @@ namespace urna::test {
 
 class Voting : public ::testing::Test {
 protected:
-    QWidget* page(int n) { return session.window(("VoteForm" + std::to_string(n)).c_str()); }
-    QWidget* control(int n, const QString& name) { return widgetNamed(page(n), name); }
-    QWidget* postPanel(PostId post) { return control(pageOf(post), postInfo(post).ballotPanel); }
-    QRadioButton* radio(PostId post, int slot) {
-        return named<QRadioButton>(page(pageOf(post)),
-                                   utf8(slotName(postInfo(post).ballotRadioPrefix, slot)));
-    }
-    QLineEdit* nameField() { return named<QLineEdit>(page(1), "VFActivEdit"); }
+    // The voter at the running kiosk (a restart makes a new one).
+    BallotDriver voter() { return BallotDriver(session.kiosk()); }
+    QWidget* page(int n) { return voter().page(n); }
+    QWidget* control(int n, const QString& name) { return voter().control(n, name); }
+    QWidget* postPanel(PostId post) { return voter().postPanel(post); }
+    QRadioButton* radio(PostId post, int slot) { return voter().radio(post, slot); }
+    QLineEdit* nameField() { return voter().nameField(); }
 
-    void checkIn(const QString& name) {
-        typeInto(nameField(), name);
-        test::click(control(1, "VFActivEditBtn"));
-    }
-    // A radio button takes clicks on its indicator and its caption, which may be empty.
-    void select(PostId post, int slot) {
-        clickAt(radio(post, slot), {6, radio(post, slot)->height() / 2});
-    }
-    // Selects the candidate of slot (none for 0) and presses "Проголосовать".
-    void vote(PostId post, int slot) {
-        if (slot > 0)
-            select(post, slot);
-        test::click(widgetNamed(postPanel(post), postInfo(post).ballotVoteButton));
-    }
-    void forward(int n) { test::click(control(n, "VFNextBtn" + QString::number(n))); }
-    void openVoting() { test::click(widgetNamed(session.window("Index"), "InZorviPic")); }
+    void checkIn(const QString& name) { voter().checkIn(name); }
+    void select(PostId post, int slot) { voter().select(post, slot); }
+    void vote(PostId post, int slot) { voter().vote(post, slot); }
+    void forward(int n) { voter().forward(n); }
+    void openVoting() { voter().openVoting(); }
 
     std::string file(const std::string& name) { return readFileBytes(session.dir().path(name)); }
     void putFile(const std::string& name, const std::string& utf8Bytes) {
         writeFileBytes(session.dir().path(name), utf8ToCp1251(utf8Bytes));
     }
 
-    static int pageOf(PostId post) { return pageNumber(postInfo(post).page); }
+    static int pageOf(PostId post) { return BallotDriver::pageOf(post); }
 
     KioskSession session;
 };

@@ -1,0 +1,42 @@
+#include "bench_server.h"
+
+#include "election/codec.h"
+#include "election/server/server_connection.h"
+#include "election/server/server_schema.h"
+
+namespace urna::bench {
+
+BenchServer::BenchServer() {
+    m_server.createDatabase("bench");
+    server::ServerConnection admin(m_server.adminConninfo("bench"));
+    server::serverInit(admin);
+    m_server.createLogin("bench_kiosk", server::kKioskGroup, "bench-secret");
+    m_server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
+    CandidateList list;
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        list[slot - 1] = benchServerCandidateName(slot);
+    auto election = kiosk();
+    election->signInOperator("bench_operator", "bench-operator");
+    for (const ElectionPage page : kPages)
+        election->storeLists(page, {&list, &list});
+}
+
+std::string BenchServer::kioskConninfo() const {
+    return m_server.conninfo() +
+           " dbname=bench user=bench_kiosk passfile=" + m_server.passwordFile();
+}
+
+std::unique_ptr<server::ServerElection> BenchServer::kiosk() const {
+    return std::make_unique<server::ServerElection>(kioskConninfo());
+}
+
+std::string benchServerCandidateName(int slot) {
+    return utf8ToCp1251("Кандидатова Анастасия ") + std::to_string(slot);
+}
+
+BenchServer& benchServer() {
+    static BenchServer instance;
+    return instance;
+}
+
+}  // namespace urna::bench

@@ -1,0 +1,311 @@
+// The real windows of kiosks sharing one election on the server: check-in, votes, results and
+// setup pages, changed lists, and the server going away and coming back.
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include "election/server/server_election.h"
+#include "kiosks/kiosks_fixture.h"
+#include "results/results_page.h"
+#include "setup/setup_page.h"
+#include "shell/main.h"
+#include "voting/ballot_page.h"
+
+namespace urna::test {
+namespace {
+
+const QString kRefusal = "Уважаемый Иванов Иван, вы уже проголосовали!";
+
+// Four names on the ballot of the president, one for the education minister.
+class KioskPages : public KiosksOnServer {
+protected:
+    void SetUp() override {
+        KiosksOnServer::SetUp();
+        storeLists({"Антонов", "Борисова", "Волков", "Громова"}, {"Дёмин"});
+    }
+    void storeLists(std::initializer_list<const char*> president,
+                    std::initializer_list<const char*> education) {
+        const CandidateList left = candidateList(president);
+        const CandidateList right = candidateList(education);
+        signInOperator()->storeLists(ElectionPage::Page1, {&left, &right});
+    }
+
+    BoxRecorder boxes;
+};
+
+// One program runs one kiosk's windows; another kiosk is its store, which is all of it the server
+// sees. (Eight kiosks with their windows, each a process, are in eight_kiosks_test.cpp.)
+TEST_F(KioskPages, ANameIsAcceptedOnceOverKiosksInAnyLetterCase) {
+    auto other = kiosk();
+    ASSERT_TRUE(other->checkIn(utf8ToCp1251("Петрова Анна")).accepted);
+
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+
+    for (const QString& name : {QString("иВАНОВ иВАН"), QString("пЕТРОВА аННА")}) {
+        voter.openVoting();
+        voter.checkIn(name);
+        EXPECT_EQ(boxes.take(),
+                  std::vector<QString>{"Уважаемый " + name + ", вы уже проголосовали!"});
+        EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+        EXPECT_FALSE(voter.page(1)->isVisible());
+    }
+    EXPECT_FALSE(other->checkIn(utf8ToCp1251("ИВАНОВ ИВАН")).accepted);
+    EXPECT_EQ(adminSql("SELECT string_agg(folded_name, '|' ORDER BY folded_name) FROM urna.voters"),
+              "иванов иван|петрова анна");
+}
+
+TEST_F(KioskPages, AVoteIsCountedOnTheServerAndItsPanelHides) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    voter.vote(PostId::Prezident, 2);
+    voter.vote(PostId::MinObr, 1);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_FALSE(voter.panelShown(PostId::MinObr));
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
+    EXPECT_EQ(serverCount(PostId::MinObr, 1), 1);
+    EXPECT_EQ(adminSql("SELECT sum(count) FROM urna.counters"), "2");
+
+    // The page's close stores nothing more, and the kiosk folder holds no count.
+    voter.forward(1);
+    EXPECT_EQ(adminSql("SELECT sum(count) FROM urna.counters"), "2");
+    EXPECT_FALSE(fileExists(session->dir().path("urnacount1.ini")));
+}
+
+TEST_F(KioskPages, ResultsPagesShowTheServersNamesAndCountsAtEachActivation) {
+    auto results = startKiosk();
+    Kiosk& kiosk = results->kiosk();
+    auto other = this->kiosk();
+    click(widgetNamed(kiosk.Index, "InResultPic"));
+    EXPECT_EQ(resultsNames(kiosk, PostId::Prezident).mid(0, 4),
+              (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));
+    EXPECT_EQ(resultsCounts(kiosk, PostId::Prezident).mid(0, 4), (QStringList{"0", "0", "0", "0"}));
+
+    // Votes cast on another kiosk, and a list changed there, show at the next activation.
+    const int64_t version = other->listsVersion();
+    other->castVote(PostId::Prezident, 3, version);
+    other->castVote(PostId::Prezident, 3, version);
+    other->castVote(PostId::MinObr, 1, version);
+    kiosk.Index->Show();
+    kiosk.resultsPage(ElectionPage::Page1).Show();
+    EXPECT_EQ(resultsCounts(kiosk, PostId::Prezident).mid(0, 4), (QStringList{"0", "0", "2", "0"}));
+    EXPECT_EQ(resultsCounts(kiosk, PostId::MinObr).mid(0, 1), QStringList{"1"});
+
+    storeLists({"Жуков", "Зайцева"}, {"Дёмин"});
+    kiosk.Index->Show();
+    kiosk.resultsPage(ElectionPage::Page1).Show();
+    EXPECT_EQ(resultsNames(kiosk, PostId::Prezident).mid(0, 2), (QStringList{"Жуков", "Зайцева"}));
+    EXPECT_EQ(resultsCounts(kiosk, PostId::Prezident).mid(0, 3), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(resultsCounts(kiosk, PostId::MinObr).mid(0, 1), QStringList{"0"});
+    EXPECT_TRUE(boxes.take().empty());
+}
+
+TEST_F(KioskPages, TheOperatorSignsInToTheServerAndASetupPageStoresItsListsZeroingTheirCounts) {
+    auto voting = this->kiosk();
+    const int64_t version = voting->listsVersion();
+    voting->castVote(PostId::Prezident, 1, version);
+    voting->castVote(PostId::Mculture, 4, version);
+
+    auto session = startKiosk();
+    Kiosk& kiosk = session->kiosk();
+    // The server checks the password: a wrong one opens nothing.
+    signInOnMainWindow(kiosk, kOperatorLogin, "не тот пароль");
+    EXPECT_FALSE(widgetNamed(kiosk.Index, "InOptionsPic")->isEnabled());
+    signInOnMainWindow(kiosk, kOperatorLogin, kOperatorPassword);
+    ASSERT_TRUE(widgetNamed(kiosk.Index, "InOptionsPic")->isEnabled());
+    EXPECT_EQ(adminSql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" +
+                       std::string(kOperatorLogin) + "' AND datname = '" + database() + "'"),
+              "1");
+
+    click(widgetNamed(kiosk.Index, "InOptionsPic"));
+    makeListOnSetupPage(kiosk, PostId::Prezident, {"Ильин Илья", "Кузнецова Катя"});
+    click(widgetNamed(&kiosk.setupPage(ElectionPage::Page1), "OpNextBtn1"));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(serverList(PostId::Prezident), "Ильин Илья|Кузнецова Катя|#|#|#|#|#|#|#|#");
+    EXPECT_EQ(serverList(PostId::MinObr), "Дёмин|#|#|#|#|#|#|#|#|#");
+    EXPECT_EQ(serverCount(PostId::Prezident, 1), 0);
+    EXPECT_EQ(serverCount(PostId::Mculture, 4), 1) << "a post not stored keeps its counts";
+    EXPECT_GT(voting->listsVersion(), version);
+
+    // "Завершить" ends the operator's session and its connection.
+    click(widgetNamed(&kiosk.setupPage(ElectionPage::Page2), "OpNextBtn2"));
+    click(widgetNamed(&kiosk.setupPage(ElectionPage::Page3), "OpShutDownBtn"));
+    EXPECT_FALSE(widgetNamed(kiosk.Index, "InOptionsPic")->isEnabled());
+    for (int wait = 0; wait < 200; ++wait) {
+        if (adminSql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" +
+                     std::string(kOperatorLogin) + "'") == "0")
+            break;
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(adminSql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" +
+                       std::string(kOperatorLogin) + "'"),
+              "0");
+}
+
+TEST_F(KioskPages, AListStoredOnAnotherKioskReachesTheBallotBeforeItOpens) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 4),
+              (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));
+
+    storeLists({"Ильин Илья", "Кузнецова Катя"}, {"Дёмин"});
+    voter.checkIn("Иванов Иван");
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Ильин Илья", "Кузнецова Катя"}));
+    EXPECT_FALSE(shown(voter.radio(PostId::Prezident, 3)));
+    voter.vote(PostId::Prezident, 2);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
+}
+
+// The check-in is recorded, but the changed lists cannot be read for the ballot: the voter, told
+// to try again, is not turned away as having voted.
+TEST_F(KioskPages, ACheckInWhoseBallotCannotBeRelabelledOpensItAtTheNextPress) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    storeLists({"Ильин Илья", "Кузнецова Катя"}, {"Дёмин"});
+    adminSql("REVOKE EXECUTE ON FUNCTION urna.read_lists(smallint[]) FROM urna_kiosk");
+    voter.checkIn("Иванов Иван");
+    std::vector<QString> texts = boxes.take();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+
+    adminSql("GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]) TO urna_kiosk");
+    click(voter.control(1, "VFActivEditBtn"));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Ильин Илья", "Кузнецова Катя"}));
+
+    // Another name typed in is a check-in of its own.
+    voter.forward(1);
+    voter.forward(2);
+    voter.forward(3);
+    voter.checkIn("Иванов Иван");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{kRefusal});
+}
+
+TEST_F(KioskPages, AVoteOnListsChangedMeanwhileIsRefusedAndTheBallotRelabelled) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    storeLists({"Жуков", "Зайцева"}, {"Дёмин"});
+
+    voter.vote(PostId::Prezident, 1);
+    const std::vector<BoxRecord> shownBoxes = boxes.boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(shownBoxes[0].text,
+              QString::fromStdString("Списки кандидатов на сервере выборов " + serverLabel() +
+                                     " изменились. Голос не учтён: бюллетень обновлён, "
+                                     "проголосуйте ещё раз."));
+    boxes.take();
+    EXPECT_EQ(adminSql("SELECT coalesce(sum(count), 0) FROM urna.counters"), "0");
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Жуков", "Зайцева"}));
+    EXPECT_FALSE(voter.radio(PostId::Prezident, 1)->isChecked());
+
+    voter.vote(PostId::Prezident, 2);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
+}
+
+class ServerStopped : public KioskPages {
+protected:
+    void TearDown() override {
+        if (!testServer().running())
+            testServer().start();
+    }
+    QString unreachable() const {
+        return QString::fromStdString("Нет связи с сервером выборов " + serverLabel() +
+                                      ". Ничего не записано, попробуйте ещё раз: ");
+    }
+};
+
+TEST_F(ServerStopped, TheErrorBoxNamesTheServerNothingIsCountedAndTheNextPressWorksOnceItIsBack) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+
+    testServer().stopImmediately();
+    voter.vote(PostId::Prezident, 2);
+    std::vector<BoxRecord> shownBoxes = boxes.boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
+    EXPECT_TRUE(shownBoxes[0].text.startsWith(unreachable())) << shownBoxes[0].text.toStdString();
+    EXPECT_FALSE(shownBoxes[0].text.contains("kiosk-secret"));
+    boxes.take();
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_TRUE(voter.radio(PostId::Prezident, 2)->isChecked()) << "the voter's choice stays";
+
+    // The results page cannot be read either; it says so and the kiosk goes on.
+    click(widgetNamed(session->kiosk().Index, "InResultPic"));
+    shownBoxes = boxes.boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_TRUE(shownBoxes[0].text.startsWith(unreachable())) << shownBoxes[0].text.toStdString();
+    boxes.take();
+
+    testServer().start();
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 0);
+    session->kiosk().ballotPage(ElectionPage::Page1).Show();
+    voter.vote(PostId::Prezident, 2);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
+}
+
+TEST_F(ServerStopped, ACheckInWhileItIsDownRecordsNothingAndIsAcceptedOnceItIsBack) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    testServer().stopImmediately();
+    voter.checkIn("Иванов Иван");
+    const std::vector<QString> texts = boxes.take();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].startsWith(unreachable())) << texts[0].toStdString();
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+
+    testServer().start();
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "0");
+    click(voter.control(1, "VFActivEditBtn"));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+}
+
+TEST_F(ServerStopped, AKioskStartedWhileItIsDownTakesTheServersListsOnceItIsBack) {
+    testServer().stopImmediately();
+    auto session = startKiosk();
+    const std::vector<QString> texts = boxes.take();
+    ASSERT_FALSE(texts.empty());
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.startsWith(unreachable())) << text.toStdString();
+
+    testServer().start();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 4),
+              (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));
+    voter.vote(PostId::Prezident, 4);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(serverCount(PostId::Prezident, 4), 1);
+}
+
+}  // namespace
+}  // namespace urna::test
