@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +36,7 @@
 #include "results/results_page.h"
 #include "setup/options1.h"
 #include "shell/kiosk.h"
+#include "support/kiosk_dir.h"
 #include "support/run_program.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
