@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "election/kiosk_lock.h"
 #include "shell/startup.h"
@@ -27,6 +28,27 @@ bool anyFormExists() {
     return false;
 }
 
+// A kiosk started on the folder, which must turn itself away: its status, its one box and what it
+// printed on standard error.
+struct TurnedAway {
+    int status = 0;
+    std::vector<BoxRecord> boxes;
+    std::string stderrText;
+};
+
+TurnedAway startTurnedAway(const test::KioskDir& dir) {
+    test::BoxRecorder boxes;
+    testing::internal::CaptureStderr();
+    TurnedAway seen;
+    seen.status = runKioskFrom(dir.exePath());
+    seen.stderrText = testing::internal::GetCapturedStderr();
+    seen.boxes = boxes.boxes();
+    EXPECT_EQ(seen.status, 1);
+    EXPECT_EQ(seen.boxes.size(), 1u);
+    EXPECT_FALSE(anyFormExists());
+    return seen;
+}
+
 TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
     test::KioskDir dir;
     const std::string crashLeftover = dir.path(".urnacount1.ini.tmp-Ab3xYz");
@@ -40,18 +62,12 @@ TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
 
     const std::string liveTemporary = dir.path(".urnacount2.ini.tmp-Cd4eFg");
     test::writeFileBytes(liveTemporary, "a commit under way");
-    test::BoxRecorder boxes;
-    testing::internal::CaptureStderr();
-    const int status = runKioskFrom(dir.exePath());
-    const std::string stderrText = testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(status, 1);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
-    EXPECT_EQ(boxes.boxes()[0].caption, "urna");
-    EXPECT_EQ(boxes.boxes()[0].text, "Программа уже запущена из этой папки.");
-    EXPECT_EQ(stderrText, "urna: a kiosk is already running from " + dir.folder() + "\n");
-    EXPECT_FALSE(anyFormExists());
+    const TurnedAway seen = startTurnedAway(dir);
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0].kind, BoxKind::Plain);
+    EXPECT_EQ(seen.boxes[0].caption, "urna");
+    EXPECT_EQ(seen.boxes[0].text, "Программа уже запущена из этой папки.");
+    EXPECT_EQ(seen.stderrText, "urna: a kiosk is already running from " + dir.folder() + "\n");
     EXPECT_EQ(test::readFileBytes(liveTemporary), "a commit under way");
 
     // A crash leaves no lock behind.
@@ -84,16 +100,11 @@ TEST(OneKioskPerFolder, AHalfFinishedMoveToTheArchiveKeepsTheKioskClosed) {
     std::filesystem::create_directories(dir.path("archive/2026-12-22_12-00-00/voters"));
     test::writeFileBytes(dir.path("archive/2026-12-22_12-00-00/move.txt"),
                          "urna new-election\nstate=moving\nkeep-lists=no\nfile=urnacount1.ini\n");
-    test::BoxRecorder boxes;
-    testing::internal::CaptureStderr();
-    const int status = runKioskFrom(dir.exePath());
-    const std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
-    EXPECT_EQ(boxes.boxes()[0].text, kUnfinishedMoveText);
-    EXPECT_NE(stderrText.find("was cut short"), std::string::npos) << stderrText;
-    EXPECT_FALSE(anyFormExists());
+    const TurnedAway seen = startTurnedAway(dir);
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0].kind, BoxKind::Plain);
+    EXPECT_EQ(seen.boxes[0].text, kUnfinishedMoveText);
+    EXPECT_NE(seen.stderrText.find("was cut short"), std::string::npos) << seen.stderrText;
 }
 
 // A command that takes the lock for a moment (urna-operator status) does not turn a kiosk away.
