@@ -38,9 +38,9 @@ public:
     // A ballot page's close: its counts, where they are kept whole.
     virtual void storeTallies(ElectionPage page, const PageTallies& counts) = 0;
     // A setup page's close: the new lists (nullptr: the post keeps its list) stored together with
-    // the page's counts, in which the new lists' posts are zero. Returns the new lists' version.
-    virtual int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                               const PageTallies& counts) = 0;
+    // the page's counts, in which the new lists' posts are zero.
+    virtual void storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                            const PageTallies& counts) = 0;
 
     // The operator's sign-in (login windows-1251, password UTF-8); while it lasts the store may
     // store lists. endOperatorSession ends it.

@@ -29,11 +29,9 @@ void FolderElection::storeTallies(ElectionPage page, const PageTallies& counts) 
     writePageTallies(m_exePath, page, counts);
 }
 
-int64_t FolderElection::storeLists(ElectionPage page,
-                                   const std::array<const CandidateList*, 2>& lists,
-                                   const PageTallies& counts) {
+void FolderElection::storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                                const PageTallies& counts) {
     writePageListsWithTallies(m_exePath, page, lists, counts);
-    return 0;
 }
 
 bool FolderElection::signInOperator(std::string_view cp1251Login, std::string_view password) {

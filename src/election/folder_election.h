@@ -20,8 +20,8 @@ public:
     void countVote(PostId post, int slot, int64_t listsVersion,
                    const PageTallies& counted) override;
     void storeTallies(ElectionPage page, const PageTallies& counts) override;
-    int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                       const PageTallies& counts) override;
+    void storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                    const PageTallies& counts) override;
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override {}
 

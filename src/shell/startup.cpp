@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QSessionManager>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>

@@ -16,15 +16,6 @@ namespace {
 
 const std::string kOperatorLines = std::string(kOperatorLogin) + "\n" + kOperatorPassword + "\n";
 
-CandidateList listOf(std::initializer_list<const char*> utf8Names) {
-    CandidateList list;
-    list.fill(std::string(kEmptySlot));
-    size_t slot = 0;
-    for (const char* name : utf8Names)
-        list[slot++] = utf8ToCp1251(name);
-    return list;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -54,8 +45,8 @@ protected:
 
     // On the server: two lists, three voters, three votes for President and one for Kraeved.
     void buildElection() {
-        const CandidateList president = listOf({"Иванов Иван", "Петрова Анна"});
-        const CandidateList kraeved = listOf({"Орлов Олег"});
+        const CandidateList president = candidateList({"Иванов Иван", "Петрова Анна"});
+        const CandidateList kraeved = candidateList({"Орлов Олег"});
         signInOperator()->storeAllLists({&president, nullptr, nullptr, nullptr, nullptr, &kraeved});
         auto election = kiosk();
         const int64_t version = election->listsVersion();

@@ -58,25 +58,25 @@ std::optional<Arguments> parseArguments(int argc, char** argv, int first,
     return arguments;
 }
 
-std::optional<int> beginVerb(int argc, char** argv, const VerbSpec& spec, Arguments& arguments,
-                             std::string& folder) {
-    std::vector<Option> options = spec.options;
+std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
+                             Arguments& arguments, std::string& folder) {
+    std::vector<Option> options = verb.options;
     options.push_back(kKioskOption);
-    std::optional<Arguments> parsed = parseArguments(argc, argv, 1, options, spec.name);
+    std::optional<Arguments> parsed = parseArguments(argc, argv, 1, options, verb.name);
     if (!parsed)
         return kExitUsage;
     if (parsed->help) {
-        std::fputs(spec.help, stdout);
+        std::fputs(verb.help, stdout);
         return kExitOk;
     }
-    if (parsed->operands.size() != spec.operands) {
-        return usageError(spec.name, spec.operandsUsage != nullptr
-                                         ? std::string(spec.operandsUsage)
+    if (parsed->operands.size() != verb.operands) {
+        return usageError(verb.name, verb.operandsUsage != nullptr
+                                         ? std::string(verb.operandsUsage)
                                          : "лишний аргумент " + parsed->operands.back());
     }
     folder = kioskFolder(*parsed);
     if (!isFolder(folder))
-        return fail(spec.name, "нет такой папки: " + folder);
+        return fail(verb.name, "нет такой папки: " + folder);
     arguments = std::move(*parsed);
     return std::nullopt;
 }

@@ -35,7 +35,7 @@ struct Arguments {
 std::optional<Arguments> parseArguments(int argc, char** argv, int first,
                                         const std::vector<Option>& options, const char* verb);
 
-struct VerbSpec {
+struct VerbDefinition {
     const char* name;
     const char* help;
     std::vector<Option> options;  // besides --kiosk and --help
@@ -46,8 +46,8 @@ struct VerbSpec {
 // The start every verb shares: parses its arguments, shows its help, checks the number of operands
 // and that the kiosk folder exists. Nothing when the verb goes on with arguments and folder;
 // otherwise the exit status to end with, the reason printed.
-std::optional<int> beginVerb(int argc, char** argv, const VerbSpec& spec, Arguments& arguments,
-                             std::string& folder);
+std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
+                             Arguments& arguments, std::string& folder);
 
 // The kiosk folder, ending in "/": --kiosk DIR, else the given folder, else the folder this
 // command lies in.

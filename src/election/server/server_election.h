@@ -67,9 +67,9 @@ public:
     void storeTallies(ElectionPage, const PageTallies&) override {}
     // The operator's session only. Zeroes the stored posts' counts on the server in the same
     // transaction (the page's counts play no part); the page's other post keeps its counts.
-    int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                       const PageTallies&) override {
-        return storeLists(page, lists);
+    void storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
+                    const PageTallies&) override {
+        storeLists(page, lists);
     }
     // Signs in to the server as the operator's own login (the string's user replaced, the
     // password sent in the handshake only and kept for this session's reconnections): false when
