@@ -58,8 +58,9 @@ TEST_F(ServerTest, AsThePagesStoreItCountsEachVoteOnTheServerAsItIsCast) {
 
     ASSERT_TRUE(store.signInOperator(kOperatorLogin, kOperatorPassword));
     const CandidateList list = candidateList({"Новый"});
-    EXPECT_GT(store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts),
-              checkIn.listsVersion);
+    store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts);
+    PageCandidates names;
+    EXPECT_GT(store.readCandidates(ElectionPage::Page1, names), checkIn.listsVersion);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters WHERE slot = 1"),
               "1:1=0 2:1=1");
