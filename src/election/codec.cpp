@@ -1,44 +1,24 @@
 #include "election/codec.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <unordered_map>
 
 namespace urna {
 namespace {
 
-struct Table {
-    std::array<char32_t, 256> decode{};
-    std::unordered_map<char32_t, char> encode;
-
-    Table() {
-        iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-        for (int b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            unsigned char out[4] = {};
-            char* inPtr = &in;
-            char* outPtr = reinterpret_cast<char*>(out);
-            size_t inLeft = 1;
-            size_t outLeft = sizeof out;
-            char32_t ch = static_cast<char32_t>(b);  // undefined bytes keep their own code
-            if (cd != reinterpret_cast<iconv_t>(-1) &&
-                iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) {
-                ch =
-                    out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
-            }
-            decode[b] = ch;
-            encode.emplace(ch, static_cast<char>(b));
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd);
-    }
+// The characters of bytes 0x80 to 0xBF; 0xC0 to 0xFF are А to я in order (U+0410 to U+044F), and
+// the lower half is ASCII. 0x98, which the code page leaves undefined, keeps its own number.
+constexpr char32_t kFirstLetter = 0x0410;
+constexpr unsigned char kFirstLetterByte = 0xC0;
+constexpr std::array<char32_t, 64> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
-
-const Table& table() {
-    static const Table t;
-    return t;
-}
 
 void appendUtf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
@@ -88,13 +68,23 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
 }  // namespace
 
 char32_t cp1251Decode(unsigned char byte) {
-    return table().decode[byte];
+    if (byte < 0x80)
+        return byte;
+    if (byte >= kFirstLetterByte)
+        return kFirstLetter + (byte - kFirstLetterByte);
+    return kUpperHalf[byte - 0x80];
 }
 
 char cp1251Encode(char32_t ch) {
-    const auto& encode = table().encode;
-    const auto it = encode.find(ch);
-    return it == encode.end() ? '?' : it->second;
+    if (ch < 0x80)
+        return static_cast<char>(ch);
+    if (ch >= kFirstLetter && ch < kFirstLetter + 64)
+        return static_cast<char>(kFirstLetterByte + (ch - kFirstLetter));
+    for (size_t i = 0; i < kUpperHalf.size(); ++i) {
+        if (kUpperHalf[i] == ch)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
 }
 
 std::string cp1251ToUtf8(std::string_view text) {

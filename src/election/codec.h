@@ -1,5 +1,6 @@
 // windows-1251, the code page of every text the program stores. Widgets speak Unicode; this is
-// the one converter between the two. The byte table is taken from glibc's iconv.
+// the one converter between the two. Its table is built in, so that no conversion module of the
+// system is needed (the tests check it against glibc's iconv).
 #pragma once
 
 #include <string>
