@@ -8,6 +8,9 @@
 // Reported per program: the median time to the first idle moment (the benchmark's time), its 95th
 // percentile and maximum, the median time until the process has ended, and the median peak
 // resident set. URNA_STARTUP_RUNS sets the runs per program (25).
+//
+// The first check-in of a run is timed here too, in a kiosk process of its own each time, so that
+// nothing the process has done before (no earlier check-in, no earlier kiosk) has warmed it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "election/codec.h"
+#include "election/voter_markers.h"
 #include "kiosk_data.h"
 
 extern char** environ;
@@ -58,8 +63,15 @@ std::string besideThisProgram(const char* name) {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-// Starts the program, reads the idle moment it prints, and reaps it with its resource usage.
-Run startOnce(const std::vector<std::string>& args) {
+struct Ended {
+    std::string printed;  // its standard output
+    long long startedNs = 0;
+    long long endedNs = 0;
+    double peakRssKib = 0;
+};
+
+// Starts the program, reads what it prints, and reaps it with its resource usage.
+Ended runToEnd(const std::vector<std::string>& args) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -98,10 +110,16 @@ Run startOnce(const std::vector<std::string>& args) {
     const long long ended = monotonicNs();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(args[0] + " did not end normally");
-    const long long idle = std::atoll(printed.c_str());
-    if (idle < started || idle > ended)
+    return {printed, started, ended, static_cast<double>(usage.ru_maxrss)};
+}
+
+// Starts the program and reads the idle moment it prints.
+Run startOnce(const std::vector<std::string>& args) {
+    const Ended run = runToEnd(args);
+    const long long idle = std::atoll(run.printed.c_str());
+    if (idle < run.startedNs || idle > run.endedNs)
         throw std::runtime_error(args[0] + " reported no idle moment");
-    return {(idle - started) / 1e6, (ended - started) / 1e6, static_cast<double>(usage.ru_maxrss)};
+    return {(idle - run.startedNs) / 1e6, (run.endedNs - run.startedNs) / 1e6, run.peakRssKib};
 }
 
 int runsPerProgram() {
@@ -193,6 +211,36 @@ void report(benchmark::State& state, const Figures& f) {
     state.counters["runs"] = static_cast<double>(f.runs.size());
 }
 
+// The first check-in of a kiosk process each time, a new voter's name, from the press of OK until
+// the ballot is painted (see kiosk_startup). The marker it writes is removed again.
+Figures firstCheckIns(int markers) {
+    static int nextVoter = 20000000;
+    const bench::ElectionKiosk& kiosk = bench::electionKiosk(markers);
+    std::string folder = kiosk.folder();
+    folder.pop_back();
+    Figures figures;
+    try {
+        for (int i = 0; i < kWarmUpRuns + runsPerProgram(); ++i) {
+            const std::string name = bench::voterName(nextVoter++);
+            const auto marker = markerPath(kiosk.exePath(), name);
+            Ended run;
+            try {
+                run = runToEnd({besideThisProgram("kiosk_startup"), folder, "--first-check-in",
+                                cp1251ToUtf8(name)});
+            } catch (...) {
+                ::unlink(marker->c_str());
+                throw;
+            }
+            ::unlink(marker->c_str());
+            if (i >= kWarmUpRuns)
+                figures.runs.push_back({std::atof(run.printed.c_str()), 0, run.peakRssKib});
+        }
+    } catch (const std::exception& e) {
+        figures.error = e.what();
+    }
+    return figures;
+}
+
 const Figures& figuresOf(const std::string& name) {
     static const Figures missing{{}, "not measured"};
     const auto& all = figures();
@@ -216,6 +264,10 @@ void BM_StartUpKiosk(benchmark::State& state) {
     report(state, figuresOf(kioskName(static_cast<int>(state.range(0)))));
 }
 
+void BM_FirstCheckInOfRun(benchmark::State& state) {
+    report(state, firstCheckIns(static_cast<int>(state.range(0))));
+}
+
 #define START_UP(function) \
     BENCHMARK(function)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
 START_UP(BM_StartUpBareWindow);
@@ -225,6 +277,7 @@ START_UP(BM_StartUpKiosk)->Apply([](benchmark::internal::Benchmark* b) {
     for (const int markers : kMarkerCounts)
         b->Arg(markers);
 });
+START_UP(BM_FirstCheckInOfRun)->Arg(10000)->Arg(100000)->Arg(1000000);
 #undef START_UP
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
+#include "voting/ballot_page.h"
 
 namespace urna {
 namespace {
@@ -85,7 +86,6 @@ int runKioskFrom(const std::string& exePath) {
     std::unique_ptr<ElectionStore> store;
     if (!runGuarded([&] { store = openElectionStore(exePath); }))
         return 1;
-    const bool votersInFolder = dynamic_cast<FolderElection*>(store.get()) != nullptr;
     Kiosk kiosk(exePath, std::move(store));
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
@@ -95,13 +95,20 @@ int runKioskFrom(const std::string& exePath) {
                              manager.cancel();
                      });
     kiosk.run();
-    if (votersInFolder)
-        prepareAfterFirstIdle(*kiosk.windows()[0], exePath);
+    prepareAfterFirstIdle(kiosk);
     return QApplication::exec();
 }
 
-void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath) {
-    new FirstIdle(mainWindow, [exePath] { prepareVoterLookups(exePath); });
+void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then) {
+    const bool votersInFolder = dynamic_cast<FolderElection*>(&kiosk.store()) != nullptr;
+    new FirstIdle(*kiosk.windows()[0], [&kiosk, votersInFolder, then = std::move(then)] {
+        if (votersInFolder)
+            prepareVoterLookups(kiosk.exePath());  // on a worker thread, while the pages paint
+        for (const ElectionPage page : kPages)
+            kiosk.ballotPage(page).paintAhead();
+        if (then)
+            then();
+    });
 }
 
 }  // namespace urna

@@ -1,11 +1,12 @@
 // Program start-up and end.
 #pragma once
 
+#include <functional>
 #include <string>
 
-class QWidget;
-
 namespace urna {
+
+class Kiosk;
 
 // Creates the ten windows beside the running executable, shows the main window and runs the
 // event loop until the program ends. Returns the process's exit code.
@@ -18,8 +19,10 @@ int runKioskFrom(const std::string& exePath);
 
 // Leaves what start-up need not wait for to the first moment the event loop is idle once the main
 // window has been painted: the voters folder is read on a worker thread then, for the check-in's
-// letter-case lookups (were the window never exposed, the first lookup that needs them reads it).
-void prepareAfterFirstIdle(QWidget& mainWindow, const std::string& exePath);
+// letter-case lookups (were the window never exposed, the first lookup that needs them reads it),
+// and the ballot pages are painted ahead where nobody sees them, for the first voter's check-in.
+// then, when given, runs after that work has been started and done on this thread.
+void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then = {});
 
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";

@@ -8,6 +8,7 @@
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
+#include "ui/paint_ahead.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -75,6 +76,13 @@ void BallotPage::revealOpenPosts() {
             postPanel(side)->show();
     }
     m_forwardButton->show();
+}
+
+void BallotPage::paintAhead() {
+    urna::paintAhead(*this);
+    for (const PostControls& post : m_posts)
+        urna::paintAhead(*post.panel);
+    urna::paintAhead(*m_forwardButton);
 }
 
 const PageTallies& BallotPage::talliesToStore() {

@@ -51,6 +51,9 @@ public:
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }
     // Shows the panels of the posts still open and the forward button.
     void revealOpenPosts();
+    // Paints the page and its ballot, hidden as they are, where nobody sees it, so that a voter's
+    // check-in does not wait for their first painting.
+    void paintAhead();
 
     // The counts a setup page stores with its new lists, loaded first when creation could not
     // read them (raises the read's error when it still cannot).
