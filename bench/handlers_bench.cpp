@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,7 @@
 #include "results/results_page.h"
 #include "setup/options1.h"
 #include "shell/kiosk.h"
+#include "shell/startup.h"
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"
 #include "ui/look.h"
@@ -215,16 +217,20 @@ bool ballotOpen(Session& session) {
 
 // A new voter's name typed, then OK timed: on the folder its case variants are searched for and
 // the marker is written and synced with its folder, on the server one statement inserts the folded
-// name; then the ballot opens.
+// name; then the ballot opens. startingFirst, when given, is timed with it, just before the click.
 bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times,
-                  bool onServer = false) {
+                  bool onServer = false, const std::function<void()>& startingFirst = {}) {
     TVoteForm1& page = *session.kiosk().VoteForm1;
     QWidget* button = session.control(page, "VFActivEditBtn");
     hideBallot(session);
     const std::string name = freshVoterName();
     page.nameField()->setText(toQt(name));
     settle();
-    times.time(state, [&] { click(button); });
+    times.time(state, [&] {
+        if (startingFirst)
+            startingFirst();
+        click(button);
+    });
     const std::string marker = *markerPath(session.exePath(), name);
     const bool written = onServer || isMarker(marker);
     ::unlink(marker.c_str());
@@ -271,16 +277,19 @@ void firstCheckIn(benchmark::State& state, bool waitForTheIndex) {
         TVoteForm1& page = *session.kiosk().VoteForm1;
         page.Show();
         settle();
-        const auto prepared = Clock::now();
-        prepareVoterLookups(session.exePath());  // as start-up does at its first idle
+        // As start-up does at its first idle moment; a voter at once waits for that too.
+        const auto prepare = [&session] { prepareForTheFirstVoter(session.kiosk()); };
         if (waitForTheIndex) {
+            const auto prepared = Clock::now();
+            prepare();
             while (folderIndexBeingBuilt())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             buildMs.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - prepared).count());
         }
         state.ResumeTiming();
-        if (!timedCheckIn(state, session, times))
+        if (!timedCheckIn(state, session, times, false,
+                          waitForTheIndex ? std::function<void()>() : prepare))
             break;
         size = folderIndexSize();
     }

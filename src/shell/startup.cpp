@@ -99,13 +99,16 @@ int runKioskFrom(const std::string& exePath) {
     return QApplication::exec();
 }
 
+void prepareForTheFirstVoter(Kiosk& kiosk) {
+    if (dynamic_cast<FolderElection*>(&kiosk.store()) != nullptr)
+        prepareVoterLookups(kiosk.exePath());  // on a worker thread, while the pages paint
+    for (const ElectionPage page : kPages)
+        kiosk.ballotPage(page).paintAhead();
+}
+
 void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then) {
-    const bool votersInFolder = dynamic_cast<FolderElection*>(&kiosk.store()) != nullptr;
-    new FirstIdle(*kiosk.windows()[0], [&kiosk, votersInFolder, then = std::move(then)] {
-        if (votersInFolder)
-            prepareVoterLookups(kiosk.exePath());  // on a worker thread, while the pages paint
-        for (const ElectionPage page : kPages)
-            kiosk.ballotPage(page).paintAhead();
+    new FirstIdle(*kiosk.windows()[0], [&kiosk, then = std::move(then)] {
+        prepareForTheFirstVoter(kiosk);
         if (then)
             then();
     });

@@ -17,11 +17,13 @@ int runKiosk(int argc, char** argv);
 // reads any file or creates a window.
 int runKioskFrom(const std::string& exePath);
 
-// Leaves what start-up need not wait for to the first moment the event loop is idle once the main
-// window has been painted: the voters folder is read on a worker thread then, for the check-in's
-// letter-case lookups (were the window never exposed, the first lookup that needs them reads it),
-// and the ballot pages are painted ahead where nobody sees them, for the first voter's check-in.
-// then, when given, runs after that work has been started and done on this thread.
+// What start-up need not wait for: a folder election's voters folder is read on a worker thread,
+// for the check-in's letter-case lookups (were it never done, the first lookup that needs them
+// reads it), and the ballot pages are painted ahead where nobody sees them, so that the first
+// voter's check-in does not wait for either.
+void prepareForTheFirstVoter(Kiosk& kiosk);
+// Leaves that to the first moment the event loop is idle once the main window has been painted;
+// then, when given, runs after it there.
 void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then = {});
 
 // The text of the box that turns away a second kiosk.
