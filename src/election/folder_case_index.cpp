@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "election/case_fold.h"
+#include "election/growing_array.h"
 
 namespace urna {
 namespace {
@@ -73,11 +74,9 @@ public:
     // Sorts what was added since the last call into the rest.
     void finish() {
         const auto byHash = [](const Entry& a, const Entry& b) { return a.hash < b.hash; };
-        std::sort(m_entries.begin() + static_cast<std::ptrdiff_t>(m_sorted), m_entries.end(),
-                  byHash);
-        std::inplace_merge(m_entries.begin(),
-                           m_entries.begin() + static_cast<std::ptrdiff_t>(m_sorted),
-                           m_entries.end(), byHash);
+        std::sort(m_entries.begin() + m_sorted, m_entries.end(), byHash);
+        std::inplace_merge(m_entries.begin(), m_entries.begin() + m_sorted, m_entries.end(),
+                           byHash);
         m_sorted = m_entries.size();
     }
 
@@ -106,7 +105,7 @@ private:
     std::string_view nameAt(const Entry& entry) const {
         if (entry.at == kRemoved)
             return {};
-        return std::string_view(m_block).substr(entry.at >> 8, entry.at & 0xFF);
+        return std::string_view(m_block.data() + (entry.at >> 8), entry.at & 0xFF);
     }
 
     void append(uint64_t hash, std::string_view name) {
@@ -114,19 +113,19 @@ private:
         if (name.size() > 0xFF)
             return;
         m_entries.push_back({hash, (static_cast<uint64_t>(m_block.size()) << 8) | name.size()});
-        m_block.append(name);
+        m_block.append(name.data(), name.size());
     }
 
     template <class Visit>
     void forEachWithHash(uint64_t hash, Visit&& visit) {
-        const auto sortedEnd = m_entries.begin() + static_cast<std::ptrdiff_t>(m_sorted);
+        Entry* const sortedEnd = m_entries.begin() + m_sorted;
         auto it = std::lower_bound(m_entries.begin(), sortedEnd, hash,
                                    [](const Entry& e, uint64_t h) { return e.hash < h; });
         for (; it != sortedEnd && it->hash == hash; ++it) {
             if (it->at != kRemoved)
                 visit(*it);
         }
-        for (auto tail = sortedEnd; tail != m_entries.end(); ++tail) {
+        for (Entry* tail = sortedEnd; tail != m_entries.end(); ++tail) {
             if (tail->hash == hash && tail->at != kRemoved)
                 visit(*tail);
         }
@@ -143,8 +142,8 @@ private:
         *this = std::move(kept);
     }
 
-    std::string m_block;
-    std::vector<Entry> m_entries;  // sorted by hash up to m_sorted, in order of adding after it
+    GrowingArray<char> m_block;
+    GrowingArray<Entry> m_entries;  // sorted by hash up to m_sorted, in order of adding after it
     size_t m_sorted = 0;
     size_t m_removed = 0;
     std::string m_folded;  // scratch for folding
