@@ -1,12 +1,13 @@
 // The kiosk's start-up as the program does it, for a kiosk folder given on the command line, ending
-// at the first idle moment after the main window has been shown (where the program goes on with
-// the work it leaves until then: the voters folder's read, the ballot painted ahead).
+// at the first idle moment after the main window has been shown, before the work the program
+// leaves to that moment (the voters folder's read, the ballot painted ahead).
 //   kiosk_startup <folder> [--report-idle]
 //   kiosk_startup <folder> --first-check-in <name>
-// With --first-check-in the program goes on as the first voter of the day would: once the voters
-// folder has been read (a voter takes longer than that to reach the name field) it clicks the
-// voting picture, types the name (UTF-8), presses OK and prints how long the press took until the
-// ballot had been painted, in milliseconds. Status 4 when the ballot did not open.
+// With --first-check-in the program does that work and goes on as the first voter of the day
+// would: once the voters folder has been read (a voter takes longer than that to reach the name
+// field) it clicks the voting picture, puts the name (UTF-8) in the name field, presses OK and
+// prints how long the press took until the ballot had been painted, in milliseconds. Status 4 when
+// the ballot did not open.
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
