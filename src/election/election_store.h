@@ -27,6 +27,10 @@ public:
         bool accepted = false;     // false: the name, in any letter case, checked in before
         int64_t listsVersion = 0;  // the lists' version at that moment
     };
+    // The lists' versions of one election share their upper 32 bits: a new election starts at the
+    // next multiple of 2^32, so that a ballot can tell that its voter checked in to an election
+    // that has ended since (a shared election's new-election can come while a voter votes).
+    static int64_t electionOf(int64_t listsVersion) { return listsVersion >> 32; }
     // Records the name's check-in at once, unless it checked in before.
     virtual CheckIn checkIn(std::string_view cp1251Name) = 0;
 

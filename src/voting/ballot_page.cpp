@@ -62,12 +62,22 @@ void BallotPage::resetTallies(Side side) {
         m_resetWhileNotLoaded[sideIndex(side)] = true;
 }
 
-void BallotPage::openPosts() {
+void BallotPage::openPosts(int64_t checkedInOn) {
     m_postOpen.fill(true);
+    m_voterElection = ElectionStore::electionOf(checkedInOn);
 }
 
 void BallotPage::closePosts() {
     m_postOpen.fill(false);
+}
+
+void BallotPage::closeVoterBallot() {
+    closePosts();
+    for (PostControls& post : m_posts) {
+        for (QRadioButton* radio : post.radios)
+            clearSelection(*radio);
+        post.panel->hide();
+    }
 }
 
 void BallotPage::revealOpenPosts() {
@@ -179,6 +189,13 @@ void BallotPage::castVote(Side side) {
             kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
         } catch (const ListsChangedError&) {
             reloadLists({true, true});  // the voter votes again, on the lists that are counted
+            if (ElectionStore::electionOf(m_listsVersion) != m_voterElection) {
+                // Not just the lists: the voter's check-in belongs to an election that has
+                // ended, and counts for none since. The voter checks in again.
+                for (const ElectionPage each : kPages)
+                    kiosk().ballotPage(each).closeVoterBallot();
+                throw Error(kNewElectionText);
+            }
             throw;
         }
         m_tallies = counted;

@@ -17,6 +17,10 @@ class QRadioButton;
 
 namespace urna {
 
+// The box of a vote refused because a new election began since the voter checked in.
+inline constexpr const char* kNewElectionText =
+    "Начаты новые выборы. Голос не учтён: отметьтесь ещё раз.";
+
 struct BallotPageDesign {
     ElectionPage page;
     FormDesign form;
@@ -44,10 +48,13 @@ public:
     // The tally reset of a post: its ten counters become 0, in memory only.
     void resetTallies(Side side);
 
-    // A check-in opens both posts for one vote each; a vote on a post, or the next-voter reset,
-    // closes it again.
-    void openPosts();
+    // A check-in made on the lists of checkedInOn opens both posts for one vote each; a vote on a
+    // post, or the next-voter reset, closes it again.
+    void openPosts(int64_t checkedInOn);
     void closePosts();
+    // Closes the voter's posts and hides them, their choices cleared: a vote refused because a
+    // new election began closes the ballot on every page.
+    void closeVoterBallot();
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }
     // Shows the panels of the posts still open and the forward button.
     void revealOpenPosts();
@@ -103,6 +110,7 @@ private:
     bool m_talliesLoaded = false;
     std::array<bool, 2> m_resetWhileNotLoaded{};
     std::array<bool, 2> m_postOpen{};
+    int64_t m_voterElection = 0;  // of the lists' version the voter checked in on
 };
 
 }  // namespace urna

@@ -63,7 +63,7 @@ void TVoteForm1::VFActivEditBtnClick() {
     m_memo->clear();
     m_memo->appendPlainText("voted");
     for (const ElectionPage page : kPages)
-        kiosk().ballotPage(page).openPosts();
+        kiosk().ballotPage(page).openPosts(checkIn.listsVersion);
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();

@@ -222,6 +222,49 @@ TEST_F(KioskPages, AVoteOnListsChangedMeanwhileIsRefusedAndTheBallotRelabelled) 
     EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
 }
 
+// The operator starts a new election while a voter is half-way through the ballot: that voter's
+// check-in belongs to the election that ended, so the next press counts nothing anywhere and
+// closes the ballot; the name checks in to the new election, once, and votes there.
+TEST_F(KioskPages, ANewElectionMidBallotClosesItAndTheVoterChecksInToTheNewOne) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    voter.vote(PostId::Prezident, 1);
+    ASSERT_EQ(serverCount(PostId::Prezident, 1), 1);
+    signInOperator()->newElection(/*keepLists=*/true);
+
+    voter.vote(PostId::MinObr, 1);
+    const std::vector<BoxRecord> shownBoxes = boxes.boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
+    EXPECT_EQ(shownBoxes[0].text, kNewElectionText);
+    boxes.take();
+    EXPECT_EQ(adminSql("SELECT coalesce(sum(count), 0) FROM urna.counters"), "0");
+    for (const ElectionPage page : kPages) {
+        for (const Side side : kSides) {
+            EXPECT_FALSE(voter.panelShown(postAt(page, side))) << pageNumber(page);
+            EXPECT_FALSE(session->kiosk().ballotPage(page).postOpen(side)) << pageNumber(page);
+        }
+    }
+
+    voter.checkIn("Иванов Иван");
+    EXPECT_TRUE(boxes.take().empty());
+    voter.vote(PostId::MinObr, 1);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(serverCount(PostId::MinObr, 1), 1);
+    EXPECT_EQ(serverCount(PostId::Prezident, 1), 0);
+    EXPECT_EQ(adminSql("SELECT string_agg(election || ':' || post || ':' || slot || '=' || count, "
+                       "' ') FROM urna.archived_counters WHERE count > 0"),
+              "1:1:1=1");
+
+    voter.forward(1);
+    voter.forward(2);
+    voter.forward(3);
+    voter.checkIn("иванов иван");
+    EXPECT_EQ(boxes.take(), (std::vector<QString>{"Уважаемый иванов иван, вы уже проголосовали!"}));
+}
+
 class ServerStopped : public KioskPages {
 protected:
     void TearDown() override {

@@ -244,7 +244,10 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
     EXPECT_EQ(archiveOf(1), "1:1=2 1:2=1 6:1=1|3|20");
     EXPECT_EQ(archiveOf(2), "|1|20");
     EXPECT_EQ(adminSql(current), "0|0|0");
-    EXPECT_TRUE(contains(run({"status", "--password-stdin"}).out, "не задан ни один список"));
+    const std::string status = run({"status", "--password-stdin"}).out;
+    EXPECT_TRUE(contains(status, "не задан ни один список")) << status;
+    EXPECT_TRUE(contains(status, "Версия списков кандидатов: 0 (выборы № 3 на этом сервере)\n"))
+        << status;
     expectFolderUntouched();
 }
 

@@ -108,9 +108,23 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
     run = serverCommand({"init", admin});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(election.checkIn("Petrov").accepted);
-    EXPECT_EQ(
-        testServer().adminSql(database() + "_fresh", "SELECT version FROM urna.schema_version"),
-        "1");
+    const auto schemaVersion = [&] {
+        return testServer().adminSql(database() + "_fresh",
+                                     "SELECT version FROM urna.schema_version");
+    };
+    EXPECT_EQ(schemaVersion(), "2");
+
+    // A version 1 schema (the same tables; a new election added one to the lists' version) is
+    // brought up to version 2, its functions replaced, its data kept.
+    testServer().adminSql(database() + "_fresh", "UPDATE urna.schema_version SET version = 1");
+    run = serverCommand({"init", admin});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(schemaVersion(), "2");
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
+    EXPECT_EQ(testServer().adminSql(database() + "_fresh",
+                                    "SELECT prosrc LIKE '%<< 32%' FROM pg_proc "
+                                    "WHERE proname = 'new_election'"),
+              "t");
 }
 
 TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
@@ -151,10 +165,10 @@ TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
 }
 
 TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
-    adminSql("UPDATE urna.schema_version SET version = 2");
+    adminSql("UPDATE urna.schema_version SET version = 3");
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("новее этой программы (версия 2)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("новее этой программы (версия 3)"), std::string::npos) << run.err;
 
     testServer().adminSql("postgres", "CREATE DATABASE " + database() +
                                           "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "

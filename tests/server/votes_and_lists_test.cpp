@@ -166,6 +166,9 @@ TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     EXPECT_EQ(operatorSession->status().voters, 2);
 
     EXPECT_EQ(operatorSession->newElection(/*keepLists=*/true), 1);
+    // The new election's versions start at the next multiple of 2^32; a list stored adds one.
+    EXPECT_EQ(ElectionStore::electionOf(version), 0);
+    EXPECT_EQ(election->listsVersion(), int64_t{1} << 32);
     const server::ServerStatus status = operatorSession->status();
     EXPECT_EQ(status.voters, 0);
     EXPECT_EQ(status.archivedElections, 1);
@@ -176,6 +179,7 @@ TEST_F(ServerTest, TheOperatorStartsANewElectionAndTheOldOneIsArchived) {
     EXPECT_EQ(election->readTallies(ElectionPage::Page2)[0][1].kind, TallyRead::Kind::Missing);
 
     EXPECT_EQ(operatorSession->newElection(/*keepLists=*/false), 2);
+    EXPECT_EQ(election->listsVersion(), int64_t{2} << 32);
     PageCandidates kept;
     kept[0].fill("x");
     election->readCandidates(ElectionPage::Page2, kept);

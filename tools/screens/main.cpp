@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     urna::Kiosk kiosk(exePath);
     kiosk.run();
     // Ballot page 1 as a voter finds it after checking in.
-    kiosk.ballotPage(urna::ElectionPage::Page1).openPosts();
+    kiosk.ballotPage(urna::ElectionPage::Page1).openPosts(0);  // a folder election: version 0
     kiosk.ballotPage(urna::ElectionPage::Page1).revealOpenPosts();
     for (urna::Form* window : kiosk.windows()) {
         window->Show();

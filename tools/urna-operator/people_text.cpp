@@ -1,6 +1,7 @@
 #include "people_text.h"
 
 #include "election/codec.h"
+#include "election/election_store.h"
 
 namespace urna::tool {
 
@@ -20,6 +21,14 @@ std::string votesText(int64_t votes) {
 
 std::string candidateName(const SlotState& slot) {
     return slot.name.empty() ? "(без имени)" : cp1251ToUtf8(slot.name);
+}
+
+std::string listsVersionText(int64_t listsVersion) {
+    const int64_t election = ElectionStore::electionOf(listsVersion);
+    std::string text = std::to_string(listsVersion - (election << 32));
+    if (election > 0)
+        text += " (выборы № " + std::to_string(election + 1) + " на этом сервере)";
+    return text;
 }
 
 }  // namespace urna::tool

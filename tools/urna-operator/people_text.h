@@ -15,5 +15,8 @@ std::string countText(int64_t n, const char* one, const char* few, const char* m
 std::string votesText(int64_t votes);
 // The slot's name in UTF-8, or a note when it is stored empty.
 std::string candidateName(const SlotState& slot);
+// A server's lists' version as operators read it: "3", or "3 (выборы № 2 на этом сервере)" once
+// a new election has begun there.
+std::string listsVersionText(int64_t listsVersion);
 
 }  // namespace urna::tool

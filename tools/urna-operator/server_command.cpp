@@ -13,6 +13,7 @@
 #include "election/server/server_connection.h"
 #include "election/server/server_election.h"
 #include "election/server/server_schema.h"
+#include "people_text.h"
 
 namespace urna::tool {
 namespace {
@@ -77,8 +78,8 @@ int checkServer(const std::string& exePath) {
     }
     server::ServerElection election(*conninfo);
     const int64_t version = election.listsVersion();
-    std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %lld.\n",
-                election.serverLabel().c_str(), static_cast<long long>(version));
+    std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %s.\n",
+                election.serverLabel().c_str(), listsVersionText(version).c_str());
     return kExitOk;
 }
 

@@ -84,8 +84,8 @@ int show(const ElectionState& state, bool zero) {
         std::printf("Киоск: %s\n", state.kioskRunning ? "работает" : "не запущен");
     } else {
         std::printf("Общие выборы на сервере: %s\n", state.server.c_str());
-        std::printf("Версия списков кандидатов: %lld\n",
-                    static_cast<long long>(state.listsVersion));
+        std::printf("Версия списков кандидатов: %s\n",
+                    listsVersionText(state.listsVersion).c_str());
     }
     std::printf("Отметились избирателей: %lld\n", static_cast<long long>(state.voters));
     for (const PostState& post : state.posts)

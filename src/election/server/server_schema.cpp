@@ -40,10 +40,13 @@ DECLARE
     stored integer;
 BEGIN
     SELECT max(version) INTO stored FROM urna.schema_version;
-    IF stored > 1 THEN
+    IF stored > 2 THEN
         RAISE EXCEPTION 'схема выборов на сервере новее этой программы (версия %)', stored;
     ELSIF stored IS NULL THEN
-        INSERT INTO urna.schema_version VALUES (1);
+        INSERT INTO urna.schema_version VALUES (2);
+    ELSIF stored < 2 THEN
+        -- Version 1 had the same tables; its functions are replaced below.
+        UPDATE urna.schema_version SET version = 2;
     END IF;
 END $$;
 
@@ -187,7 +190,9 @@ BEGIN
     -- The tables first, then the version: a vote in flight holds its receipt and waits for the
     -- version's row, so the other order could deadlock with it.
     LOCK TABLE urna.voters, urna.counters, urna.receipts, urna.lists IN SHARE ROW EXCLUSIVE MODE;
-    UPDATE urna.lists_state SET version = version + 1;
+    -- The new election's versions start at the next multiple of 2^32: a ballot whose voter
+    -- checked in before can tell that the election changed, not just its lists.
+    UPDATE urna.lists_state SET version = ((version >> 32) + 1) << 32;
     SELECT coalesce(max(election), 0) + 1 INTO archive FROM urna.archived_elections;
     INSERT INTO urna.archived_elections (election, lists_kept) VALUES (archive, p_keep_lists);
     INSERT INTO urna.archived_lists SELECT archive, post, slot, name FROM urna.lists;
@@ -229,7 +234,7 @@ COMMIT;
 }  // namespace
 
 void serverInit(ServerConnection& admin) {
-    static_assert(kSchemaVersion == 1, "the script writes version 1");
+    static_assert(kSchemaVersion == 2, "the script writes version 2");
     // Names are stored as typed, every windows-1251 letter included: only UTF-8 holds them all
     // (and the script's own Russian messages).
     const ServerResult encoding = admin.run(
