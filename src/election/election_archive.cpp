@@ -18,7 +18,6 @@ namespace urna {
 namespace {
 
 constexpr std::string_view kArchiveFolder = "archive/";
-constexpr std::string_view kVotersName = "voters";
 // The journal is also the archive's record of what moved.
 constexpr std::string_view kJournalName = "move.txt";
 constexpr std::string_view kJournalTitle = "urna new-election";
@@ -250,8 +249,8 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists,
         if (exists(kioskFolder + file))
             moveInto(kioskFolder, file, move.folder);
     }
-    const std::string voters = kioskFolder + std::string(kVotersName) + "/";
-    const std::string archivedVoters = move.folder + std::string(kVotersName) + "/";
+    const std::string voters = kioskFolder + std::string(kVotersFolderName) + "/";
+    const std::string archivedVoters = move.folder + std::string(kVotersFolderName) + "/";
     makeFolder(archivedVoters, kPrivateFolder);
     syncFolder(move.folder);
     for (const std::string& name : namesIn(voters))
@@ -265,7 +264,7 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists,
     writeJournal(move.folder, journal);
 
     for (const std::string& name : namesIn(move.folder)) {
-        if (name != kVotersName && name != kJournalName && !name.starts_with("."))
+        if (name != kVotersFolderName && name != kJournalName && !name.starts_with("."))
             move.files.push_back(name);
     }
     move.voterEntries = namesIn(archivedVoters).size();

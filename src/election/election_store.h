@@ -31,6 +31,10 @@ public:
     // next multiple of 2^32, so that a ballot can tell that its voter checked in to an election
     // that has ended since (a shared election's new-election can come while a voter votes).
     static int64_t electionOf(int64_t listsVersion) { return listsVersion >> 32; }
+    // The lists' changes within their election.
+    static int64_t changesInElection(int64_t listsVersion) {
+        return listsVersion - (electionOf(listsVersion) << 32);
+    }
     // Records the name's check-in at once, unless it checked in before.
     virtual CheckIn checkIn(std::string_view cp1251Name) = 0;
 

@@ -47,7 +47,7 @@ std::string operatorSettingsPath(std::string_view exePath) {
 }
 
 std::string votersFolder(std::string_view exePath) {
-    return ExtractFilePath(exePath) + "voters/";
+    return ExtractFilePath(exePath) + std::string(kVotersFolderName) + "/";
 }
 
 }  // namespace urna

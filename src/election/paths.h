@@ -23,5 +23,7 @@ std::string candidateFilePath(std::string_view exePath, ElectionPage page);  // 
 std::string tallyFilePath(std::string_view exePath, ElectionPage page);      // "...count1.ini"
 std::string operatorSettingsPath(std::string_view exePath);                  // "...operator.ini"
 std::string votersFolder(std::string_view exePath);                          // ".../voters/"
+// The voters folder's own name, in a kiosk folder or an archived election.
+inline constexpr std::string_view kVotersFolderName = "voters";
 
 }  // namespace urna

@@ -28,6 +28,16 @@ protected:
         const CandidateList right = candidateList(education);
         signInOperator()->storeLists(ElectionPage::Page1, {&left, &right});
     }
+    // The text of the one box shown since the last look, which must be an error box.
+    QString takeErrorBox() {
+        const std::vector<BoxRecord> shown = boxes.boxes();
+        boxes.take();
+        EXPECT_EQ(shown.size(), 1u);
+        if (shown.size() != 1)
+            return "(not one box)";
+        EXPECT_EQ(shown[0].kind, BoxKind::Error);
+        return shown[0].text;
+    }
 
     BoxRecorder boxes;
 };
@@ -202,14 +212,10 @@ TEST_F(KioskPages, AVoteOnListsChangedMeanwhileIsRefusedAndTheBallotRelabelled) 
     storeLists({"Жуков", "Зайцева"}, {"Дёмин"});
 
     voter.vote(PostId::Prezident, 1);
-    const std::vector<BoxRecord> shownBoxes = boxes.boxes();
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(shownBoxes[0].text,
+    EXPECT_EQ(takeErrorBox(),
               QString::fromStdString("Списки кандидатов на сервере выборов " + serverLabel() +
                                      " изменились. Голос не учтён: бюллетень обновлён, "
                                      "проголосуйте ещё раз."));
-    boxes.take();
     EXPECT_EQ(adminSql("SELECT coalesce(sum(count), 0) FROM urna.counters"), "0");
     EXPECT_TRUE(voter.panelShown(PostId::Prezident));
     EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 2),
@@ -235,11 +241,7 @@ TEST_F(KioskPages, ANewElectionMidBallotClosesItAndTheVoterChecksInToTheNewOne) 
     signInOperator()->newElection(/*keepLists=*/true);
 
     voter.vote(PostId::MinObr, 1);
-    const std::vector<BoxRecord> shownBoxes = boxes.boxes();
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(shownBoxes[0].text, kNewElectionText);
-    boxes.take();
+    EXPECT_EQ(takeErrorBox(), kNewElectionText);
     EXPECT_EQ(adminSql("SELECT coalesce(sum(count), 0) FROM urna.counters"), "0");
     for (const ElectionPage page : kPages) {
         for (const Side side : kSides) {
@@ -285,21 +287,16 @@ TEST_F(ServerStopped, TheErrorBoxNamesTheServerNothingIsCountedAndTheNextPressWo
 
     testServer().stopImmediately();
     voter.vote(PostId::Prezident, 2);
-    std::vector<BoxRecord> shownBoxes = boxes.boxes();
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_EQ(shownBoxes[0].kind, BoxKind::Error);
-    EXPECT_TRUE(shownBoxes[0].text.startsWith(unreachable())) << shownBoxes[0].text.toStdString();
-    EXPECT_FALSE(shownBoxes[0].text.contains("kiosk-secret"));
-    boxes.take();
+    QString box = takeErrorBox();
+    EXPECT_TRUE(box.startsWith(unreachable())) << box.toStdString();
+    EXPECT_FALSE(box.contains("kiosk-secret"));
     EXPECT_TRUE(voter.panelShown(PostId::Prezident));
     EXPECT_TRUE(voter.radio(PostId::Prezident, 2)->isChecked()) << "the voter's choice stays";
 
     // The results page cannot be read either; it says so and the kiosk goes on.
     click(widgetNamed(session->kiosk().Index, "InResultPic"));
-    shownBoxes = boxes.boxes();
-    ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_TRUE(shownBoxes[0].text.startsWith(unreachable())) << shownBoxes[0].text.toStdString();
-    boxes.take();
+    box = takeErrorBox();
+    EXPECT_TRUE(box.startsWith(unreachable())) << box.toStdString();
 
     testServer().start();
     EXPECT_EQ(serverCount(PostId::Prezident, 2), 0);

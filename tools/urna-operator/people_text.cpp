@@ -25,7 +25,7 @@ std::string candidateName(const SlotState& slot) {
 
 std::string listsVersionText(int64_t listsVersion) {
     const int64_t election = ElectionStore::electionOf(listsVersion);
-    std::string text = std::to_string(listsVersion - (election << 32));
+    std::string text = std::to_string(ElectionStore::changesInElection(listsVersion));
     if (election > 0)
         text += " (выборы № " + std::to_string(election + 1) + " на этом сервере)";
     return text;
