@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <optional>
 
 #include "election/operator_settings.h"
 #include "election/paths.h"
@@ -15,8 +16,9 @@
 namespace urna {
 namespace {
 
-// Waits until the window manager has framed the window and the frame has come to rest.
-QPoint settledFramePosition(QWidget* window) {
+// Where the window's frame comes to rest once the window manager has framed the window; nothing if
+// no frame came within five seconds (then no window manager is managing the screen).
+std::optional<QPoint> settledFramePosition(QWidget* window) {
     QPoint last(-10000, -10000);
     for (int i = 0; i < 250; ++i) {
         QTest::qWait(20);
@@ -25,8 +27,10 @@ QPoint settledFramePosition(QWidget* window) {
             return now;
         last = now;
     }
-    return last;
+    return std::nullopt;
 }
+
+constexpr const char* kNoFrame = "no window manager framed the window";
 
 TEST(Placement, EveryWindowLandsAtItsDesignedPlaceAtItsFirstShow) {
     test::KioskSession session;
@@ -40,12 +44,16 @@ TEST(Placement, EveryWindowLandsAtItsDesignedPlaceAtItsFirstShow) {
         SCOPED_TRACE(name);
         auto* window = static_cast<Form*>(session.window(name));
         window->Show();
-        EXPECT_EQ(settledFramePosition(window), place);
+        const auto first = settledFramePosition(window);
+        ASSERT_TRUE(first) << kNoFrame;
+        EXPECT_EQ(*first, place);
         if (window == session.window("Index"))
             continue;
         window->Close();
         window->Show();
-        EXPECT_EQ(settledFramePosition(window), place) << "a later show";
+        const auto later = settledFramePosition(window);
+        ASSERT_TRUE(later) << kNoFrame;
+        EXPECT_EQ(*later, place) << "a later show";
         window->Close();
     }
 }
@@ -61,7 +69,9 @@ TEST(Placement, TheSettingsImagePutsSetupPage1At200And100EveryTime) {
     for (int time = 1; time <= 2; ++time) {
         SCOPED_TRACE(time);
         test::click(test::widgetNamed(index, "InOptionsPic"));
-        EXPECT_EQ(settledFramePosition(setup), QPoint(200, 100));
+        const auto shown = settledFramePosition(setup);
+        ASSERT_TRUE(shown) << kNoFrame;
+        EXPECT_EQ(*shown, QPoint(200, 100));
         setup->move(300, 250);  // the operator drags it away
         settledFramePosition(setup);
     }
