@@ -320,7 +320,7 @@ void IniFile::release() {
 void IniFile::releaseTogether(std::initializer_list<IniFile*> files) {
     std::deque<PreparedReplace> prepared;
     for (IniFile* file : files) {
-        if (!file->m_dirty)
+        if (file == nullptr || !file->m_dirty)
             continue;
         prepared.emplace_back(file->m_path, file->m_content);
         if (!prepared.back().ready())
@@ -330,8 +330,10 @@ void IniFile::releaseTogether(std::initializer_list<IniFile*> files) {
         if (!replace.commit())
             throw unableToWriteError(replace.path());
     }
-    for (IniFile* file : files)
-        file->m_dirty = false;
+    for (IniFile* file : files) {
+        if (file != nullptr)
+            file->m_dirty = false;
+    }
 }
 
 }  // namespace urna

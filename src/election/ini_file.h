@@ -49,7 +49,7 @@ public:
     void release();
     // Commits the writes of several files: every new content is written and synced beside its file
     // before the first rename, so a refusal of any of them (a read-only file or folder, a full
-    // disk) changes none of the files.
+    // disk) changes none of the files. A nullptr among them stands for no file.
     static void releaseTogether(std::initializer_list<IniFile*> files);
 
 private:

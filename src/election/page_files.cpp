@@ -71,66 +71,87 @@ void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts) 
 
 namespace {
 
-void putTallies(IniFile& file, ElectionPage page, const PageTallies& counts) {
+// Writes one value and says whether that changes what the key reads: the file then needs the
+// write. A value that reads back as the file's own (the blanks and quotes the read drops aside)
+// leaves the file as it is.
+bool writeChangesRead(IniFile& file, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    const std::optional<std::string> before = file.find(section, key);
+    file.WriteString(section, key, value);
+    return file.find(section, key) != before;
+}
+
+// Each returns whether any of its writes changes what the file reads.
+bool putTallies(IniFile& file, ElectionPage page, const PageTallies& counts) {
+    bool changed = false;
     for (const Side side : kSides) {
         const PostInfo& post = postInfo(postAt(page, side));
         for (int slot = 1; slot <= kSlotCount; ++slot) {
-            file.WriteString(post.tallySection, slotKey(slot),
-                             IntToStr(counts[sideIndex(side)][slot - 1]));
+            changed |= writeChangesRead(file, post.tallySection, slotKey(slot),
+                                        IntToStr(counts[sideIndex(side)][slot - 1]));
         }
     }
+    return changed;
 }
 
-void putCandidates(IniFile& file, ElectionPage page,
+bool putCandidates(IniFile& file, ElectionPage page,
                    const std::array<const CandidateList*, 2>& lists) {
+    bool changed = false;
     for (const Side side : kSides) {
         const CandidateList* list = lists[sideIndex(side)];
         if (list == nullptr)
             continue;
         const PostInfo& post = postInfo(postAt(page, side));
-        for (int slot = 1; slot <= kSlotCount; ++slot)
-            file.WriteString(post.candidateSectionWritten, slotKey(slot), (*list)[slot - 1]);
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            changed |= writeChangesRead(file, post.candidateSectionWritten, slotKey(slot),
+                                        (*list)[slot - 1]);
+        }
     }
+    return changed;
 }
 
 }  // namespace
 
 void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts) {
     IniFile file(tallyFilePath(exePath, page));
-    putTallies(file, page, counts);
-    file.release();
+    if (putTallies(file, page, counts))
+        file.release();
 }
 
 void writePageCandidates(std::string_view exePath, ElectionPage page,
                          const std::array<const CandidateList*, 2>& lists) {
     IniFile file(candidateFilePath(exePath, page));
-    putCandidates(file, page, lists);
-    file.release();
+    if (putCandidates(file, page, lists))
+        file.release();
 }
 
 void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
                                const std::array<const CandidateList*, 2>& lists,
                                const PageTallies& counts) {
     IniFile tallies(tallyFilePath(exePath, page));
-    putTallies(tallies, page, counts);
+    const bool talliesChange = putTallies(tallies, page, counts);
     IniFile candidates(candidateFilePath(exePath, page));
-    putCandidates(candidates, page, lists);
-    IniFile::releaseTogether({&tallies, &candidates});
+    const bool namesChange = putCandidates(candidates, page, lists);
+    IniFile::releaseTogether(
+        {talliesChange ? &tallies : nullptr, namesChange ? &candidates : nullptr});
 }
 
 void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
                                        const std::array<const CandidateList*, 2>& lists) {
     IniFile tallies(tallyFilePath(exePath, page));
+    bool talliesChange = false;
     for (const Side side : kSides) {
         if (lists[sideIndex(side)] == nullptr)
             continue;
         const PostInfo& post = postInfo(postAt(page, side));
         for (int slot = 1; slot <= kSlotCount; ++slot)
-            tallies.WriteString(post.tallySection, slotKey(slot), IntToStr(0));
+            talliesChange |=
+                writeChangesRead(tallies, post.tallySection, slotKey(slot), IntToStr(0));
     }
     IniFile candidates(candidateFilePath(exePath, page));
-    putCandidates(candidates, page, lists);
-    IniFile::releaseTogether({&tallies, &candidates});
+    const bool namesChange = putCandidates(candidates, page, lists);
+    IniFile::releaseTogether(
+        {talliesChange ? &tallies : nullptr, namesChange ? &candidates : nullptr});
 }
 
 void removeStaleTemporariesOfKiosk(std::string_view exePath) {

@@ -43,6 +43,10 @@ PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page);
 // ones keep theirs.
 void applyTalliesUntilInvalid(const PageTallyReads& reads, PageTallies& counts);
 
+// The writers below commit nothing when every key they write already reads back as the value
+// written (blanks and quotes around a value are layout): a close with nothing new to store goes on
+// in a kiosk folder that cannot be written. A missing key or file is something new.
+
 // Writes all twenty counts, left post first, in one commit.
 void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts);
 

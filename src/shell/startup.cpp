@@ -44,6 +44,10 @@ std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
 
 }  // namespace
 
+std::string notLockedText(const std::string& folder, const std::string& reason) {
+    return "Не удалось занять папку киоска: " + folder + " (" + reason + "). Киоск не запущен.";
+}
+
 int runKiosk(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
@@ -60,9 +64,14 @@ int runKioskFrom(const std::string& exePath) {
         showPlainBox(utf8(kAlreadyRunningText));
         return 1;
     }
+    // Without the lock nothing would keep a second kiosk off the folder (say, one that cannot list
+    // it): the kiosk does not start.
     if (!lock.held()) {
-        std::fprintf(stderr, "urna: warning: cannot lock the kiosk folder %s: %s\n",
-                     lock.folder().c_str(), std::strerror(lock.error()));
+        const char* reason = std::strerror(lock.error());
+        std::fprintf(stderr, "urna: cannot lock the kiosk folder %s: %s\n", lock.folder().c_str(),
+                     reason);
+        showPlainBox(utf8(notLockedText(lock.folder(), reason)));
+        return 1;
     }
     if (access(operatorSettingsPath(exePath).c_str(), F_OK) != 0) {
         std::fprintf(stderr,

@@ -13,8 +13,8 @@ class Kiosk;
 int runKiosk(int argc, char** argv);
 
 // The same for the executable at exePath, in a running QApplication. A second kiosk on a folder
-// that one already runs on says so (a line on standard error, a plain box) and returns 1 before it
-// reads any file or creates a window.
+// that one already runs on, or a kiosk that cannot lock its folder at all, says so (a line on
+// standard error, a plain box) and returns 1 before it reads any file or creates a window.
 int runKioskFrom(const std::string& exePath);
 
 // What start-up need not wait for: a folder election's voters folder is read on a worker thread,
@@ -28,6 +28,8 @@ void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then = {});
 
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";
+// The text of the box that turns away a kiosk that cannot lock its folder (UTF-8).
+std::string notLockedText(const std::string& folder, const std::string& reason);
 // The text of the box that turns away a kiosk whose last election is half in the archive.
 inline constexpr const char* kUnfinishedMoveText =
     "Перенос прошлых выборов в архив не закончен. Запустите «urna-operator new-election» ещё "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "election/error.h"
@@ -211,6 +212,86 @@ TEST(PageFiles, RefusedTallyWriteChangesNothing) {
     }
     EXPECT_EQ(readFileBytes(path), before);
     EXPECT_EQ(listFolder(dir.folder()), "urnacount1.ini");
+}
+
+// A store that would change nothing a reader sees commits nothing, so it goes on in a folder that
+// cannot be written (no write bit: refused even for root). A different layout of the same values
+// is the same; a key or file that is not there is a change.
+TEST(PageFiles, AStoreThatChangesNoReadWritesNothing) {
+    PageTallies counts{};
+    counts[0][1] = 7;
+    const std::string asWritten =
+        sectionBytes("Prezident", {"0", "7", "0", "0", "0", "0", "0", "0", "0", "0"}) +
+        sectionBytes("MinObr", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
+    std::string otherLayout = "; by hand\n[ prezident ]\nIdent1 = '7'\n";
+    for (int k = 0; k < 10; ++k)
+        otherLayout += (k == 1 ? "" : "ident" + std::to_string(k) + "=\"0\"  \n");
+    otherLayout += "[MinObr]\n";
+    for (int k = 9; k >= 0; --k)
+        otherLayout += "Ident" + std::to_string(k) + "=\t0\n";
+    std::string oneDiffers = asWritten;
+    oneDiffers.replace(oneDiffers.find("Ident1=7"), 8, "Ident1=6");
+    std::string oneMissing = asWritten;
+    oneMissing.erase(oneMissing.rfind("Ident9=0\r\n"));
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"as a store writes it", asWritten, false},
+        {"the same values laid out otherwise", otherLayout, false},
+        {"one count differs", oneDiffers, true},
+        {"one key missing", oneMissing, true},
+        {"no file", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KioskDir dir(false);
+        const std::string path = tallyFilePath(dir.exePath(), ElectionPage::Page1);
+        if (c.file)
+            writeFileBytes(path, *c.file);
+        ASSERT_EQ(chmod(dir.folder().c_str(), 0555), 0);
+        bool refused = false;
+        try {
+            writePageTallies(dir.exePath(), ElectionPage::Page1, counts);
+        } catch (const Error& error) {
+            refused = true;
+            EXPECT_EQ(error.message(), "Unable to write to " + path);
+        }
+        ASSERT_EQ(chmod(dir.folder().c_str(), 0755), 0);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(readFileBytes(path), c.file.value_or(""));
+    }
+}
+
+// The same for new lists with their counts: a setup page's close that stores what both files
+// hold goes on; one name that differs is a change, and the refusal leaves both files as they were.
+TEST(PageFiles, ListsWithTalliesThatChangeNoReadWriteNothing) {
+    KioskDir dir(false);
+    const CandidateList president = namesWithPrefix("\xC8");
+    const PageTallies counts{};
+    writePageListsWithTallies(dir.exePath(), ElectionPage::Page1, {&president, nullptr}, counts);
+    const std::string candidatePath = candidateFilePath(dir.exePath(), ElectionPage::Page1);
+    const std::string tallyPath = tallyFilePath(dir.exePath(), ElectionPage::Page1);
+    const std::string candidates = readFileBytes(candidatePath);
+    const std::string tallies = readFileBytes(tallyPath);
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0555), 0);
+
+    EXPECT_NO_THROW(writePageListsWithTallies(dir.exePath(), ElectionPage::Page1,
+                                              {&president, nullptr}, counts));
+    CandidateList renamed = president;
+    renamed[9] = "#";
+    try {
+        writePageListsWithTallies(dir.exePath(), ElectionPage::Page1, {&renamed, nullptr}, counts);
+        ADD_FAILURE() << "no error for a changed list in a read-only folder";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + candidatePath);
+    }
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0755), 0);
+    EXPECT_EQ(readFileBytes(candidatePath), candidates);
+    EXPECT_EQ(readFileBytes(tallyPath), tallies);
 }
 
 }  // namespace

@@ -106,13 +106,15 @@ TEST_F(StoreLists, AFailingPage2StopsFinishBeforePage3) {
     makeList(PostId::Mculture, {"Орлова"});
     pressBottomButton(2, "OpNextBtn2");
     std::remove(candidatePath(1).c_str());
+    // Changed since, so that page 2 has something to store again.
+    test::writeFileBytes(candidatePath(2), section("Mculture", {"Другая"}));
     makeReadOnly(candidatePath(2));
     makeList(PostId::Obp, {"Строгий"});
     pressBottomButton(3, "OpShutDownBtn");
 
     EXPECT_EQ(boxes.take(), std::vector<QString>{utf8(unableToWrite(candidatePath(2)))});
     EXPECT_EQ(candidateFile(1), section("MinObr", {"Петров"}));
-    EXPECT_EQ(candidateFile(2), section("Mculture", {"Орлова"}));
+    EXPECT_EQ(candidateFile(2), section("Mculture", {"Другая"}));
     EXPECT_FALSE(test::fileExists(candidatePath(3)));
     EXPECT_TRUE(page(3).isVisible());
     EXPECT_FALSE(page(2).isVisible());

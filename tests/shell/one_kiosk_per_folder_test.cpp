@@ -2,10 +2,16 @@
 // before it reads a file or creates a window, and never removes the running one's temporaries.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
+#include <QTimer>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -38,6 +44,11 @@ struct TurnedAway {
 
 TurnedAway startTurnedAway(const test::KioskDir& dir) {
     test::BoxRecorder boxes;
+    // A kiosk that wrongly starts ends at its first event instead of running on.
+    QTimer endAtOnce;
+    endAtOnce.setSingleShot(true);
+    QObject::connect(&endAtOnce, &QTimer::timeout, &endAtOnce, [] { QCoreApplication::exit(0); });
+    endAtOnce.start(0);
     testing::internal::CaptureStderr();
     TurnedAway seen;
     seen.status = runKioskFrom(dir.exePath());
@@ -91,6 +102,65 @@ TEST(OneKioskPerFolder, TheLockIsTheFolderOnlyWhileItIsHeld) {
     }
     EXPECT_TRUE(KioskLock(dir.exePath()).held());
     EXPECT_EQ(test::listFolder(dir.folder()), "voters") << "the lock leaves no file behind";
+}
+
+// Root may list every folder: while one lives, this process acts with the rights of the user
+// nobody (its effective user and group only, so that it can take root's back).
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser() {
+        if (geteuid() != 0) {
+            m_ready = true;
+            return;
+        }
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr || setegid(nobody->pw_gid) != 0)
+            return;
+        if (seteuid(nobody->pw_uid) != 0) {
+            setegid(0);
+            return;
+        }
+        m_ready = m_switched = true;
+    }
+    ~AsUnprivilegedUser() {
+        if (m_switched) {
+            EXPECT_EQ(seteuid(0), 0);
+            EXPECT_EQ(setegid(0), 0);
+        }
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+    bool ready() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+    bool m_switched = false;
+};
+
+// A folder that the kiosk's user cannot list cannot be locked, and then nothing would keep a second
+// kiosk off it: the kiosk says why and does not start.
+TEST(OneKioskPerFolder, AFolderThatCannotBeLockedKeepsTheKioskClosed) {
+    test::KioskDir dir;
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0311), 0);
+    TurnedAway seen;
+    {
+        const AsUnprivilegedUser user;
+        if (!user.ready()) {
+            chmod(dir.folder().c_str(), 0755);
+            GTEST_SKIP() << "running as root, and the user nobody cannot be taken on";
+        }
+        seen = startTurnedAway(dir);
+    }
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0755), 0);
+    const std::string reason = std::strerror(EACCES);
+    EXPECT_EQ(seen.stderrText,
+              "urna: cannot lock the kiosk folder " + dir.folder() + ": " + reason + "\n");
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.boxes[0].kind, BoxKind::Plain);
+    EXPECT_EQ(seen.boxes[0].text,
+              QString::fromStdString("Не удалось занять папку киоска: " + dir.folder() + " (" +
+                                     reason + "). Киоск не запущен."));
+    EXPECT_EQ(test::listFolder(dir.folder()), "voters");
 }
 
 // A kiosk started while the last election is half moved to the archive (a new-election that was
