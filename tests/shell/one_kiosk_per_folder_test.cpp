@@ -190,27 +190,54 @@ TEST(OneKioskPerFolder, AKioskWaitsOutALockHeldForAMoment) {
     EXPECT_TRUE(patient.held());
 }
 
+struct CommandRun {
+    int status = 0;
+    std::string output;
+};
+
+// Runs the kiosk command on the folder (as prefix says: a user to run it as) and what it printed.
+CommandRun runKioskCommand(const std::string& folder, const std::string& prefix = "") {
+    const std::string command = "QT_QPA_PLATFORM=offscreen " + prefix +
+                                URNA_SOURCE_DIR "/scripts/kiosk " + folder + " 2>&1";
+    CommandRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, "popen failed"};
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        run.output += buffer;
+    run.status = WEXITSTATUS(pclose(pipe));
+    return run;
+}
+
 // The kiosk command neither rebuilds over a running kiosk nor starts a second one beside it.
 TEST(OneKioskPerFolder, TheKioskCommandStopsWhileAKioskRuns) {
     test::KioskDir dir;
     const KioskLock running(dir.exePath());
     ASSERT_TRUE(running.held());
-    const std::string command =
-        "QT_QPA_PLATFORM=offscreen " URNA_SOURCE_DIR "/scripts/kiosk " + dir.folder() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-    EXPECT_NE(output.find("a kiosk is already running from " +
-                          dir.folder().substr(0, dir.folder().size() - 1)),
+    const CommandRun run = runKioskCommand(dir.folder());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("a kiosk is already running from " +
+                              dir.folder().substr(0, dir.folder().size() - 1)),
               std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("Building"), std::string::npos) << output;
+        << run.output;
+    EXPECT_EQ(run.output.find("Building"), std::string::npos) << run.output;
     EXPECT_EQ(test::listFolder(dir.folder()), "voters");
+}
+
+// A folder the user may not open is no running kiosk: the command says what is wrong with it.
+TEST(OneKioskPerFolder, TheKioskCommandNamesAFolderItCannotLock) {
+    test::KioskDir dir;
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0311), 0);
+    // Root opens any folder: the command runs as nobody then.
+    const std::string prefix =
+        geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const CommandRun run = runKioskCommand(dir.folder(), prefix);
+    ASSERT_EQ(chmod(dir.folder().c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot lock the kiosk folder"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("already running"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Building"), std::string::npos) << run.output;
 }
 
 }  // namespace
