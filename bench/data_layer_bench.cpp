@@ -101,19 +101,21 @@ std::string voterName(int index) {
                                                       "Васильев", "Петрова",  "Соколов",  "Ёлкина"};
     static const std::array<const char*, 8> kFirstNames{"Пётр", "Анна",      "Александр", "Мария",
                                                         "Иван", "Екатерина", "Лев",       "Юлия"};
-    return utf8ToCp1251(std::string(kSurnames[index % 8]) + " " + kFirstNames[(index / 8) % 8] +
-                        " " + std::to_string(index));
+    return std::string(kSurnames[index % 8]) + " " + kFirstNames[(index / 8) % 8] + " " +
+           std::to_string(index);
 }
 
-std::string upperCase(std::string cp1251Name) {
-    for (char& c : cp1251Name) {
+// The name's Latin and Cyrillic letters in upper case (every letter it has is one of those).
+std::string upperCase(const std::string& utf8Name) {
+    std::string name = utf8ToCp1251(utf8Name);
+    for (char& c : name) {
         const auto b = static_cast<unsigned char>(c);
         if ((b >= 'a' && b <= 'z') || b >= 0xE0)
             c = static_cast<char>(b - 0x20);
         if (b == 0xB8)
             c = static_cast<char>(0xA8);  // ё
     }
-    return cp1251Name;
+    return cp1251ToUtf8(name);
 }
 
 // Voters folders are costly to fill, so each size is made once per run.
@@ -153,17 +155,17 @@ void BM_MarkerHitCaseVariant(benchmark::State& state) {
 }
 
 void BM_MarkerMiss(benchmark::State& state) {
-    markerTest(state, voterName, utf8ToCp1251("Новикова Ольга 17"), false);
+    markerTest(state, voterName, "Новикова Ольга 17", false);
 }
 
 // The scan's worst case: every name in the folder is as long as the one asked for.
 std::string sameLengthName(int index) {
     std::string number = std::to_string(index);
-    return utf8ToCp1251("Избиратель ") + std::string(6 - number.size(), '0') + number;
+    return "Избиратель " + std::string(6 - number.size(), '0') + number;
 }
 
 void BM_MarkerMissAllSameLength(benchmark::State& state) {
-    markerTest(state, sameLengthName, utf8ToCp1251("Избиратель X00000"), false);
+    markerTest(state, sameLengthName, "Избиратель X00000", false);
 }
 
 // A lookup that finds the folder unread reads it whole, on the calling thread: what the first
@@ -172,7 +174,7 @@ void BM_MarkerMissAllSameLength(benchmark::State& state) {
 void BM_MarkerMissFirstCheck(benchmark::State& state) {
     const BenchKiosk& kiosk = kioskWithMarkers(static_cast<int>(state.range(0)), voterName);
     const BenchKiosk& other = kioskWithMarkers(1, voterName);
-    const std::string asked = utf8ToCp1251("Новикова Ольга 17");
+    const std::string asked = "Новикова Ольга 17";
     for (auto _ : state) {
         state.PauseTiming();
         voterMarkerExists(other.exePath(), asked);  // the program looks at one folder at a time

@@ -191,7 +191,7 @@ bool noBoxes(benchmark::State& state, Session& session) {
 // voters folder into an index, the later ones are what a voter waits for. Its marker goes again.
 void checkInUntimed(Session& session, QWidget* button) {
     const std::string name = freshVoterName();
-    session.kiosk().VoteForm1->nameField()->setText(toQt(name));
+    session.kiosk().VoteForm1->nameField()->setText(utf8(name));
     click(button);
     settle();
     ::unlink(markerPath(session.exePath(), name)->c_str());
@@ -224,7 +224,7 @@ bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times,
     QWidget* button = session.control(page, "VFActivEditBtn");
     hideBallot(session);
     const std::string name = freshVoterName();
-    page.nameField()->setText(toQt(name));
+    page.nameField()->setText(utf8(name));
     settle();
     times.time(state, [&] {
         if (startingFirst)
@@ -329,7 +329,7 @@ void BM_CheckInRefused(benchmark::State& state) {
     page.Show();
     QWidget* button = session.control(page, "VFActivEditBtn");
     checkInUntimed(session, button);
-    const QString repeated = toQt(bench::voterName(static_cast<int>(state.range(0)) / 2));
+    const QString repeated = utf8(bench::voterName(static_cast<int>(state.range(0)) / 2));
     CallTimes times;
     if (!noBoxes(state, session))
         return;
@@ -508,8 +508,8 @@ int runKioskVoters(const char* conninfo, int voters, long long startNs) {
     while (monotonicNs() < startNs)
         ::usleep(1000);
     for (int n = 0; n < voters; ++n) {
-        first.nameField()->setText(toQt(utf8ToCp1251("Избиратель ") + std::to_string(::getpid()) +
-                                        "-" + std::to_string(n)));
+        first.nameField()->setText(
+            utf8("Избиратель " + std::to_string(::getpid()) + "-" + std::to_string(n)));
         click(first.findComponent("VFActivEditBtn"));
         for (const ElectionPage number : kPages) {
             BallotPage& page = kiosk.ballotPage(number);

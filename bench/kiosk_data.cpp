@@ -65,8 +65,8 @@ void writeElectionFiles(const std::string& exePath) {
 }
 
 std::string voterName(int index) {
-    return utf8ToCp1251(std::string(kSurnames[index % 10]) + " " + kFirstNames[index / 10 % 10] +
-                        " " + std::to_string(index));
+    return std::string(kSurnames[index % 10]) + " " + kFirstNames[index / 10 % 10] + " " +
+           std::to_string(index);
 }
 
 namespace {

@@ -17,7 +17,7 @@ std::string candidateName(PostId post, int slot);
 // hundreds.
 void writeElectionFiles(const std::string& exePath);
 
-// A voter's name, windows-1251, distinct for every index.
+// A voter's name (UTF-8), distinct for every index.
 std::string voterName(int index);
 
 // A kiosk folder with the six data files and the markers of voterName(0) to

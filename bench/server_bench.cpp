@@ -7,7 +7,6 @@
 #include <string>
 
 #include "bench_server.h"
-#include "election/codec.h"
 #include "election/page_files.h"
 #include "election/voter_markers.h"
 #include "support/kiosk_dir.h"
@@ -21,7 +20,7 @@ using bench::benchServer;
 using bench::BenchServer;
 
 std::string voterName(int kiosk, long long n) {
-    return utf8ToCp1251("Избиратель ") + std::to_string(kiosk) + "-" + std::to_string(n);
+    return "Избиратель " + std::to_string(kiosk) + "-" + std::to_string(n);
 }
 
 // What a vote stores on the folder: the page's 20 counts, one durable commit.

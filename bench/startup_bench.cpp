@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "election/codec.h"
 #include "election/voter_markers.h"
 #include "kiosk_data.h"
 
@@ -225,8 +224,8 @@ Figures firstCheckIns(int markers) {
             const auto marker = markerPath(kiosk.exePath(), name);
             Ended run;
             try {
-                run = runToEnd({besideThisProgram("kiosk_startup"), folder, "--first-check-in",
-                                cp1251ToUtf8(name)});
+                run = runToEnd(
+                    {besideThisProgram("kiosk_startup"), folder, "--first-check-in", name});
             } catch (...) {
                 ::unlink(marker->c_str());
                 throw;

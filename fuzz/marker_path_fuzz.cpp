@@ -4,16 +4,15 @@
 //
 // Properties: a name holding "/", "\", ":" or NUL has no marker path, any other name has one;
 // a marker path is the voters folder, the name's file part and ".txt", where the file part holds
-// no "/" and no NUL (the marker never leaves the voters folder) and is the name in UTF-8, which
-// converts back to the very name (so two names never share a marker); the display path is formed
-// for every name and equals the marker path where there is one.
+// no "/" and no NUL (the marker never leaves the voters folder) and is the very name (so two names
+// never share a marker); the display path is formed for every name and equals the marker path
+// where there is one.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "election/codec.h"
 #include "election/paths.h"
 #include "election/voter_markers.h"
 #include "fuzz_check.h"
@@ -61,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         folder.size(), path->size() - folder.size() - kExtension.size());
     if (filePart.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         fail("the marker's file part holds no / and no NUL", details());
-    if (filePart != urna::cp1251ToUtf8(name.view()) || urna::utf8ToCp1251(filePart) != name.view())
-        fail("the marker's file part is the name in UTF-8 and converts back to it", details());
+    if (filePart != name.view())
+        fail("the marker's file part is the name", details());
     return 0;
 }

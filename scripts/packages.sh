@@ -6,9 +6,10 @@
 # stands in for "MS Sans Serif", and the Cyrillic face that urna-operator embeds in its protocols;
 # fonts-dejavu-core the face of message boxes. The kiosk gives fontconfig (libfontconfig-dev) a
 # configuration of just these. libpq-dev is the client library of the shared election on a
-# PostgreSQL server.
+# PostgreSQL server. libicu-dev folds the letter case of voter names (Qt's own library runs on
+# the same ICU).
 URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libpq-dev
-    libfontconfig-dev fonts-liberation2 fonts-dejavu-core)
+    libfontconfig-dev libicu-dev fonts-liberation2 fonts-dejavu-core)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build: the report tests read PDFs with poppler's tools;

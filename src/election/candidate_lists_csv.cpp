@@ -60,8 +60,8 @@ std::optional<std::string> nameError(std::string_view utf8) {
     }
     if (utf8.empty())
         return "имя пусто (для пустого места пишите «#»)";
-    if (cp1251ToUtf8(utf8ToCp1251(utf8)) != utf8)
-        return "в имени есть знаки, которых нет в кодировке windows-1251 (или файл не в UTF-8)";
+    if (const auto missing = missingFromCp1251(utf8))
+        return "в имени есть " + *missing + " (или файл не в UTF-8)";
     const std::string cp1251 = utf8ToCp1251(utf8);
     if (cp1251.size() > kMaxNameLength)
         return "имя длиннее " + std::to_string(kMaxNameLength) + " знаков";

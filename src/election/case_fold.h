@@ -1,5 +1,7 @@
-// Letter case as the voters folder ignores it: the letters that windows-1251 has in both cases
-// (Latin A-Z and the Cyrillic letters of the code page, Ё and ё among them).
+// Letter case as voter names ignore it: Unicode's simple case folding, which takes every letter to
+// one letter (so "ß" and "ss" stay two names). For the letters of windows-1251 it is the code
+// page's own upper and lower case pairs, with one addition: the micro sign "µ" folds to the Greek
+// "μ".
 #pragma once
 
 #include <string>
@@ -7,12 +9,8 @@
 
 namespace urna {
 
-// The lower-case byte of a windows-1251 byte; bytes without a case pair stay as they are.
-unsigned char cp1251Lower(unsigned char byte);
-
-// Folds UTF-8 text to lower case by the code page's pairs into out (replacing its content). Other
-// characters and invalid bytes are copied unchanged. A letter and its other case have the same
-// UTF-8 length, so the result is as long as the input.
+// Folds UTF-8 text into out (replacing its content). Characters without a case and bytes that are
+// not UTF-8 are copied unchanged.
 void foldCaseUtf8(std::string_view utf8, std::string& out);
 
 }  // namespace urna

@@ -1,6 +1,7 @@
 #include "election/codec.h"
 
 #include <array>
+#include <cstdio>
 
 namespace urna {
 namespace {
@@ -101,6 +102,21 @@ std::string utf8ToCp1251(std::string_view text) {
     for (size_t i = 0; i < text.size();)
         out += cp1251Encode(nextUtf8(text, i));
     return out;
+}
+
+std::optional<std::string> missingFromCp1251(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t ch = nextUtf8(utf8, i);
+        if (ch == U'?' || cp1251Encode(ch) != '?')
+            continue;
+        // The number too: a character may be invisible, or look like one the code page has.
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(ch));
+        std::string shown;
+        appendUtf8(shown, ch);
+        return "знак «" + shown + "» (" + number + "), которого нет в кодировке windows-1251";
+    }
+    return std::nullopt;
 }
 
 }  // namespace urna

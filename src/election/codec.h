@@ -3,6 +3,7 @@
 // system is needed (the tests check it against glibc's iconv).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,10 @@ char cp1251Encode(char32_t ch);
 std::string cp1251ToUtf8(std::string_view text);
 // Invalid UTF-8 sequences and characters outside windows-1251 become '?'.
 std::string utf8ToCp1251(std::string_view text);
+
+// What windows-1251 lacks of UTF-8 text, for a message: "знак «Ұ» (U+04B0), которого нет в
+// кодировке windows-1251", naming the first such character (an invalid UTF-8 sequence counts as
+// U+FFFD). Nothing when the code page holds the whole text.
+std::optional<std::string> missingFromCp1251(std::string_view utf8);
 
 }  // namespace urna

@@ -35,8 +35,9 @@ public:
     static int64_t changesInElection(int64_t listsVersion) {
         return listsVersion - (electionOf(listsVersion) << 32);
     }
-    // Records the name's check-in at once, unless it checked in before.
-    virtual CheckIn checkIn(std::string_view cp1251Name) = 0;
+    // Records the name's check-in at once, unless it checked in before. The name is UTF-8, as
+    // typed: every letter counts, whether or not windows-1251 has it.
+    virtual CheckIn checkIn(std::string_view utf8Name) = 0;
 
     // Counts one vote for the slot (1 to 10) of the post, on a ballot that shows the lists of
     // listsVersion. counted holds the page's counts with this vote, as the ballot page has them.

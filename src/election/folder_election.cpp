@@ -14,10 +14,10 @@ PageTallyReads FolderElection::readTallies(ElectionPage page) {
     return readPageTallies(m_exePath, page);
 }
 
-ElectionStore::CheckIn FolderElection::checkIn(std::string_view cp1251Name) {
-    if (voterMarkerExists(m_exePath, cp1251Name))
+ElectionStore::CheckIn FolderElection::checkIn(std::string_view utf8Name) {
+    if (voterMarkerExists(m_exePath, utf8Name))
         return {false, 0};
-    writeVoterMarker(m_exePath, cp1251Name);
+    writeVoterMarker(m_exePath, utf8Name);
     return {true, 0};
 }
 

@@ -15,7 +15,7 @@ public:
     // The lists change only through this kiosk's own setup pages: their version is always 0.
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
     PageTallyReads readTallies(ElectionPage page) override;
-    CheckIn checkIn(std::string_view cp1251Name) override;
+    CheckIn checkIn(std::string_view utf8Name) override;
     // Stores the page's counts whole, so a counted vote survives a crash.
     void countVote(PostId post, int slot, int64_t listsVersion,
                    const PageTallies& counted) override;

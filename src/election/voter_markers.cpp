@@ -12,7 +12,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "election/codec.h"
 #include "election/error.h"
 #include "election/folder_case_index.h"
 #include "election/paths.h"
@@ -62,8 +61,9 @@ std::string randomTemporaryName() {
     return name;
 }
 
-bool formsNoPath(std::string_view cp1251Name) {
-    return cp1251Name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+// UTF-8 holds these bytes only as themselves, never inside another character.
+bool formsNoPath(std::string_view utf8Name) {
+    return utf8Name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
 Error markerError(const std::string& path, int error) {
@@ -214,18 +214,18 @@ Written writeThroughUnnamedFile(const std::string& folder, const std::string& pa
 
 }  // namespace
 
-std::string markerDisplayPath(std::string_view exePath, std::string_view cp1251Name) {
-    return votersFolder(exePath) + cp1251ToUtf8(cp1251Name) + std::string(kMarkerExtension);
+std::string markerDisplayPath(std::string_view exePath, std::string_view utf8Name) {
+    return votersFolder(exePath) + std::string(utf8Name) + std::string(kMarkerExtension);
 }
 
-std::optional<std::string> markerPath(std::string_view exePath, std::string_view cp1251Name) {
-    if (formsNoPath(cp1251Name))
+std::optional<std::string> markerPath(std::string_view exePath, std::string_view utf8Name) {
+    if (formsNoPath(utf8Name))
         return std::nullopt;
-    return markerDisplayPath(exePath, cp1251Name);
+    return markerDisplayPath(exePath, utf8Name);
 }
 
-bool voterMarkerExists(std::string_view exePath, std::string_view cp1251Name) {
-    const auto path = markerPath(exePath, cp1251Name);
+bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name) {
+    const auto path = markerPath(exePath, utf8Name);
     if (!path)
         return false;
     // The exact name first: a voter's usual spelling costs one stat, however full the folder.
@@ -234,15 +234,15 @@ bool voterMarkerExists(std::string_view exePath, std::string_view cp1251Name) {
         if (isRegularFile(st))
             return true;
     } else if (errno == ENAMETOOLONG) {
-        return false;  // its case variants are just as long
+        return false;  // no marker can have it: its write is refused as too long
     }
     return caseVariantExists(votersFolder(exePath), ExtractFileName(*path));
 }
 
-void writeVoterMarker(std::string_view exePath, std::string_view cp1251Name) {
-    const auto path = markerPath(exePath, cp1251Name);
+void writeVoterMarker(std::string_view exePath, std::string_view utf8Name) {
+    const auto path = markerPath(exePath, utf8Name);
     if (!path)
-        throw cannotCreateFileError(markerDisplayPath(exePath, cp1251Name), kRefusedNameCause);
+        throw cannotCreateFileError(markerDisplayPath(exePath, utf8Name), kRefusedNameCause);
 
     const std::string folder = votersFolder(exePath);
     if (const int refusal = folderRefusal(folder))

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "election/codec.h"
 #include "election/conversions.h"
 #include "election/error.h"
 #include "shell/kiosk.h"
@@ -22,6 +23,23 @@ constexpr int kFieldOffset = 10;
 
 QRect fieldPlace(int n) {
     return {kFieldLeft, kFieldPitch * n + kFieldOffset, kFieldWidth, kFieldHeight};
+}
+
+// The candidate file would hold "?" in place of a letter its code page lacks: such a name is
+// refused before the create step changes anything.
+void refuseNamesTheFileCannotHold(const Form& owner, std::string_view fieldPrefix) {
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const auto* field =
+            qobject_cast<QLineEdit*>(owner.findComponent(utf8(slotName(fieldPrefix, n))));
+        if (field == nullptr)
+            continue;
+        const std::string name = field->text().toStdString();
+        if (const auto missing = missingFromCp1251(name)) {
+            throw Error("Имя «" + name + "» (место " + std::to_string(n) +
+                        ") не записать в файл кандидатов: в имени есть " + *missing +
+                        ". Список не создан");
+        }
+    }
 }
 
 }  // namespace
@@ -95,6 +113,7 @@ void CandidateEditor::revealEditor() {
 }
 
 void CandidateEditor::createStep() {
+    refuseNamesTheFileCannotHold(m_owner, m_post.setupFieldPrefix);
     m_titleLabel->setCaption("Голосование создано...");
     for (int n = 1; n <= kSlotCount; ++n) {
         auto* field = qobject_cast<QLineEdit*>(

@@ -41,7 +41,7 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 // A name that has checked in before is turned away; any other is recorded at once by its marker
 // file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
 void TVoteForm1::VFActivEditBtnClick() {
-    const std::string name = fromQt(m_activEdit->text());
+    const std::string name = m_activEdit->text().toStdString();  // UTF-8: every letter as typed
     ElectionStore::CheckIn checkIn;
     if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
         checkIn = {true, m_checkedInNotOpened->second};
@@ -50,7 +50,7 @@ void TVoteForm1::VFActivEditBtnClick() {
         checkIn = kiosk().store().checkIn(name);
     }
     if (!checkIn.accepted) {
-        showPlainBox("Уважаемый " + toQt(name) + ", вы уже проголосовали!");
+        showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!");
         if (!Close())
             return;
         postPanel(Side::Left)->hide();

@@ -126,10 +126,10 @@ CandidateList candidatesOf(Side side, int version) {
     return list;
 }
 
-constexpr std::string_view kVoterPrefix = "Ученик ";  // in UTF-8, as marker names are
+constexpr std::string_view kVoterPrefix = "Ученик ";
 
 std::string voterName(int version) {
-    return utf8ToCp1251(kVoterPrefix) + std::to_string(version);
+    return std::string(kVoterPrefix) + std::to_string(version);
 }
 
 // The bytes of one complete version: the left post's section, then the right post's.

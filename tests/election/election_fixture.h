@@ -46,7 +46,7 @@ inline void storeCounts(const KioskDir& kiosk, PostId post, const std::vector<in
 // Checks in voters "Избиратель 1" ... "Избиратель n".
 inline void checkIn(const KioskDir& kiosk, int voters) {
     for (int n = 1; n <= voters; ++n)
-        writeVoterMarker(kiosk.exePath(), utf8ToCp1251("Избиратель " + std::to_string(n)));
+        writeVoterMarker(kiosk.exePath(), "Избиратель " + std::to_string(n));
 }
 
 inline constexpr const char* kLogin = "admin";

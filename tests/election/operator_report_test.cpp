@@ -64,7 +64,7 @@ void buildElection(const KioskDir& kiosk) {
     test::storeCounts(kiosk, PostId::Mculture, {3, 2, 1, 1, 1, 1, 1, 1, 1, 0});
     test::storeList(kiosk, PostId::Obp, {"Смирнов Юрий"});
     test::storeCounts(kiosk, PostId::Obp, {9});
-    writeVoterMarker(kiosk.exePath(), utf8ToCp1251("Тайный Голосующий"));
+    writeVoterMarker(kiosk.exePath(), "Тайный Голосующий");
     test::checkIn(kiosk, 11);
 }
 

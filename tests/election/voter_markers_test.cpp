@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "election/codec.h"
 #include "election/error.h"
 #include "support/kiosk_dir.h"
 
@@ -19,10 +18,6 @@ using test::KioskDir;
 using test::listFolder;
 using test::readFileBytes;
 using test::writeFileBytes;
-
-std::string cp1251(std::string_view utf8) {
-    return utf8ToCp1251(utf8);
-}
 
 // The message of the error that writeVoterMarker raises, or "" when it raises none.
 std::string writeFailure(const KioskDir& kiosk, std::string_view name) {
@@ -40,7 +35,7 @@ std::string cannotCreate(const std::string& path, const std::string& cause) {
 
 TEST(VoterMarkers, NewMarkerHoldsSevenBytesUnderItsUtf8Name) {
     KioskDir kiosk;
-    const std::string name = cp1251("Иванов Пётр");
+    const std::string name = "Иванов Пётр";
     EXPECT_EQ(*markerPath(kiosk.exePath(), name), kiosk.path("voters/Иванов Пётр.txt"));
     EXPECT_FALSE(voterMarkerExists(kiosk.exePath(), name));
 
@@ -78,8 +73,7 @@ TEST(VoterMarkers, FolderNamedLikeTheMarkerIsNoMarkerAndBlocksTheWrite) {
     EXPECT_EQ(listFolder(kiosk.path("voters")), "N.txt");
 }
 
-// Names are compared as the original kiosk's file system compares them: letter case does not
-// count for the letters the code page has in both cases, and nothing else is alike.
+// Letter case does not count, in any alphabet; every other difference does.
 TEST(VoterMarkers, CaseVariantsAreOneVoter) {
     struct Case {
         const char* written;
@@ -96,6 +90,11 @@ TEST(VoterMarkers, CaseVariantsAreOneVoter) {
         {"Ёлкин", "ёЛКИН", true},
         {"ЎЇЄІЂЃЉЊЌЋЏЈҐЅ", "ўїєіђѓљњќћџјґѕ", true},
         {"ўїєіђѓљњќћџјґѕ", "ЎЇЄІЂЃЉЊЌЋЏЈҐЅ", true},
+        {"Ұлан Қасым", "ұЛАН ҚАСЫМ", true},
+        {"Ұлан Қасым", "Үлан Ғасым", false},  // letters windows-1251 lacks are letters all the same
+        {"?лан ?асым", "Ұлан Қасым", false},
+        {"Şəhla Ağayeva", "ŞƏHLA AĞAYEVA", true},
+        {"王伟", "李娜", false},
         {"Ivanov", "Ivanova", false},
         {"Ivanov", "Ivanox", false},
         {"Елкин", "Ёлкин", false},
@@ -116,8 +115,8 @@ TEST(VoterMarkers, CaseVariantsAreOneVoter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.written) + " / " + c.asked);
         KioskDir kiosk;
-        writeVoterMarker(kiosk.exePath(), cp1251(c.written));
-        EXPECT_EQ(voterMarkerExists(kiosk.exePath(), cp1251(c.asked)), c.sameVoter);
+        writeVoterMarker(kiosk.exePath(), c.written);
+        EXPECT_EQ(voterMarkerExists(kiosk.exePath(), c.asked), c.sameVoter);
     }
 }
 
@@ -125,10 +124,10 @@ TEST(VoterMarkers, CaseVariantIsFoundAmongManyMarkers) {
     KioskDir kiosk;
     for (int i = 0; i < 300; ++i)
         writeVoterMarker(kiosk.exePath(), "Voter " + std::to_string(i));
-    writeVoterMarker(kiosk.exePath(), cp1251("Соколова Анна"));
-    EXPECT_TRUE(voterMarkerExists(kiosk.exePath(), cp1251("СОКОЛОВА АННА")));
+    writeVoterMarker(kiosk.exePath(), "Соколова Анна");
+    EXPECT_TRUE(voterMarkerExists(kiosk.exePath(), "СОКОЛОВА АННА"));
     EXPECT_TRUE(voterMarkerExists(kiosk.exePath(), "voter 123"));
-    EXPECT_FALSE(voterMarkerExists(kiosk.exePath(), cp1251("Соколов Анна")));
+    EXPECT_FALSE(voterMarkerExists(kiosk.exePath(), "Соколов Анна"));
     EXPECT_FALSE(voterMarkerExists(kiosk.exePath(), "voter 300"));
 }
 
@@ -269,14 +268,22 @@ TEST(VoterMarkers, ReadOnlyVotersFolderTakesNoMarker) {
 }
 
 TEST(VoterMarkers, TooLongNameIsRefusedByTheFileSystem) {
-    // 251 bytes and ".txt" is the longest file name; Cyrillic letters take two bytes in UTF-8.
+    // 251 bytes and ".txt" is the longest file name; Cyrillic letters take two bytes in UTF-8,
+    // Chinese ones three.
+    const auto times = [](int n, std::string_view letter) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += letter;
+        return text;
+    };
     const std::string longest(251, 'a');
     const std::string latin(252, 'a');
-    const std::string cyrillic(126, static_cast<char>(0xC6));  // 126 x "Ж" = 252 bytes
+    const std::string cyrillic = times(126, "Ж");
+    const std::string chinese = times(84, "王");
     KioskDir kiosk;
     writeVoterMarker(kiosk.exePath(), longest);
     EXPECT_TRUE(voterMarkerExists(kiosk.exePath(), std::string(251, 'A')));
-    for (const std::string& name : {latin, cyrillic}) {
+    for (const std::string& name : {latin, cyrillic, chinese}) {
         EXPECT_FALSE(voterMarkerExists(kiosk.exePath(), name));
         EXPECT_EQ(writeFailure(kiosk, name),
                   cannotCreate(*markerPath(kiosk.exePath(), name), "File name too long"));

@@ -97,6 +97,32 @@ TEST_P(BothStores, ANameThatCheckedInIsRefusedInAnyLetterCaseAfterARestart) {
     EXPECT_TRUE(voter.panelShown(PostId::Prezident));
 }
 
+// Letters that windows-1251 lacks are part of the name: names that differ in them are two voters,
+// letter case folds in them too, and the refusal shows the name as typed.
+TEST_P(BothStores, EveryLetterOfANameCounts) {
+    const struct {
+        QString name;
+        bool refused;
+    } steps[] = {
+        {"Ұлан Қасым", false},    {"Үлан Ғасым", false},   {"ҰЛАН ҚАСЫМ", true},
+        {"王伟", false},          {"李娜", false},         {"王伟", true},
+        {"Ağayeva Şəhla", false}, {"AĞAYEVA ŞƏHLA", true},
+    };
+    BallotDriver voter(kiosk());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name.toStdString());
+        voter.openVoting();
+        voter.checkIn(step.name);
+        if (step.refused) {
+            EXPECT_EQ(boxes.take(),
+                      std::vector<QString>{"Уважаемый " + step.name + ", вы уже проголосовали!"});
+        } else {
+            EXPECT_TRUE(boxes.take().empty());
+        }
+        EXPECT_EQ(voter.panelShown(PostId::Prezident), !step.refused);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, BothStores, ::testing::Values(Store::Folder, Store::Server),
                          [](const ::testing::TestParamInfo<Store>& info) {
                              return info.param == Store::Folder ? "Folder" : "Server";

@@ -46,7 +46,7 @@ protected:
 // sees. (Eight kiosks with their windows, each a process, are in eight_kiosks_test.cpp.)
 TEST_F(KioskPages, ANameIsAcceptedOnceOverKiosksInAnyLetterCase) {
     auto other = kiosk();
-    ASSERT_TRUE(other->checkIn(utf8ToCp1251("Петрова Анна")).accepted);
+    ASSERT_TRUE(other->checkIn("Петрова Анна").accepted);
 
     auto session = startKiosk();
     BallotDriver voter(session->kiosk());
@@ -63,7 +63,7 @@ TEST_F(KioskPages, ANameIsAcceptedOnceOverKiosksInAnyLetterCase) {
         EXPECT_FALSE(voter.panelShown(PostId::Prezident));
         EXPECT_FALSE(voter.page(1)->isVisible());
     }
-    EXPECT_FALSE(other->checkIn(utf8ToCp1251("ИВАНОВ ИВАН")).accepted);
+    EXPECT_FALSE(other->checkIn("ИВАНОВ ИВАН").accepted);
     EXPECT_EQ(adminSql("SELECT string_agg(folded_name, '|' ORDER BY folded_name) FROM urna.voters"),
               "иванов иван|петрова анна");
 }

@@ -14,24 +14,27 @@ namespace {
 
 using server::ServerElection;
 
-std::string cp1251(const char* utf8) {
-    return utf8ToCp1251(utf8);
-}
-
 TEST_F(ServerTest, NameIsAcceptedOnceOverKiosksAndLetterCase) {
     auto first = kiosk();
     auto second = kiosk();
-    EXPECT_TRUE(first->checkIn(cp1251("Иванов Иван")).accepted);
-    EXPECT_FALSE(second->checkIn(cp1251("иВАНОВ иВАН")).accepted);
-    EXPECT_FALSE(first->checkIn(cp1251("Иванов Иван")).accepted);
+    EXPECT_TRUE(first->checkIn("Иванов Иван").accepted);
+    EXPECT_FALSE(second->checkIn("иВАНОВ иВАН").accepted);
+    EXPECT_FALSE(first->checkIn("Иванов Иван").accepted);
     // Ё and ё are one letter; Е is another, and so is a blank more.
-    EXPECT_TRUE(first->checkIn(cp1251("Ёлкин Пётр")).accepted);
-    EXPECT_FALSE(second->checkIn(cp1251("ёЛКИН ПЁТР")).accepted);
-    EXPECT_TRUE(second->checkIn(cp1251("Елкин Петр")).accepted);
-    EXPECT_TRUE(second->checkIn(cp1251(" Иванов Иван")).accepted);
+    EXPECT_TRUE(first->checkIn("Ёлкин Пётр").accepted);
+    EXPECT_FALSE(second->checkIn("ёЛКИН ПЁТР").accepted);
+    EXPECT_TRUE(second->checkIn("Елкин Петр").accepted);
+    EXPECT_TRUE(second->checkIn(" Иванов Иван").accepted);
+    // Letters that windows-1251 lacks are kept, and their case is folded too.
+    EXPECT_TRUE(first->checkIn("Ұлан Қасым").accepted);
+    EXPECT_TRUE(second->checkIn("Үлан Ғасым").accepted);
+    EXPECT_FALSE(second->checkIn("ҰЛАН ҚАСЫМ").accepted);
+    EXPECT_TRUE(first->checkIn("王伟").accepted);
+    EXPECT_TRUE(second->checkIn("李娜").accepted);
     // The voters table holds the folded names alone.
-    EXPECT_EQ(adminSql("SELECT string_agg(folded_name, '|' ORDER BY folded_name) FROM urna.voters"),
-              " иванов иван|елкин петр|иванов иван|ёлкин пётр");
+    EXPECT_EQ(adminSql("SELECT string_agg(folded_name, '|' ORDER BY folded_name COLLATE \"C\") "
+                       "FROM urna.voters"),
+              " иванов иван|елкин петр|иванов иван|ёлкин пётр|үлан ғасым|ұлан қасым|李娜|王伟");
     EXPECT_EQ(adminSql("SELECT count(*) FROM information_schema.columns "
                        "WHERE table_schema = 'urna' AND table_name = 'voters'"),
               "1");
@@ -41,12 +44,13 @@ TEST_F(ServerTest, EmptyNameAndOddBytesCheckInAsTheyAre) {
     auto election = kiosk();
     EXPECT_TRUE(election->checkIn("").accepted);
     EXPECT_FALSE(election->checkIn("").accepted);
-    // Every windows-1251 byte but NUL goes to the server and back as a name of its own.
+    // Every character of windows-1251 but NUL, and others, go to the server as a name of their own.
     std::string allBytes;
     for (int byte = 1; byte < 256; ++byte)
         allBytes += static_cast<char>(byte);
-    EXPECT_TRUE(election->checkIn(allBytes).accepted);
-    EXPECT_FALSE(election->checkIn(allBytes).accepted);
+    const std::string name = cp1251ToUtf8(allBytes) + "ҰӘ王😀";
+    EXPECT_TRUE(election->checkIn(name).accepted);
+    EXPECT_FALSE(election->checkIn(name).accepted);
     // A NUL would cut the name short on its way: refused, nothing stored.
     EXPECT_EQ(errorOf([&] { election->checkIn(std::string("Ab\0c", 4)); }),
               "Текст содержит нулевой символ, сервер выборов его не примет");
@@ -69,9 +73,9 @@ TEST_F(ServerTest, ConcurrentCheckInsOfOneNameAcceptItOnce) {
             for (int n = 0; n < kNames; ++n) {
                 start.arrive_and_wait();
                 // Each kiosk types the name in its own letter case.
-                std::string name = cp1251("Ученик номер ") + std::to_string(n);
+                std::string name = "Ученик номер " + std::to_string(n);
                 if (k % 2)
-                    name = cp1251("уЧЕНИК НОМЕР ") + std::to_string(n);
+                    name = "уЧЕНИК НОМЕР " + std::to_string(n);
                 if (kiosks[k]->checkIn(name).accepted)
                     ++accepted[n];
             }

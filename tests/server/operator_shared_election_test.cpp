@@ -51,7 +51,7 @@ protected:
         auto election = kiosk();
         const int64_t version = election->listsVersion();
         for (const char* voter : {"Первый", "Второй", "Третий"})
-            ASSERT_TRUE(election->checkIn(utf8ToCp1251(voter)).accepted);
+            ASSERT_TRUE(election->checkIn(voter).accepted);
         for (const int slot : {1, 1, 2})
             election->castVote(PostId::Prezident, slot, version);
         election->castVote(PostId::Kraeved, 1, version);
@@ -232,7 +232,7 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
     EXPECT_EQ(archiveOf(1), "1:1=2 1:2=1 6:1=1|3|20");
     EXPECT_EQ(adminSql(current), "0|0|20");
     // The new election takes the names checked in before.
-    EXPECT_TRUE(kiosk()->checkIn(utf8ToCp1251("первый")).accepted);
+    EXPECT_TRUE(kiosk()->checkIn("первый").accepted);
 
     // On the terminal, as the committee types it: the password is not echoed.
     outcome = runOperatorOnTerminal(

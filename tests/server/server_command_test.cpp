@@ -112,19 +112,46 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
         return testServer().adminSql(database() + "_fresh",
                                      "SELECT version FROM urna.schema_version");
     };
-    EXPECT_EQ(schemaVersion(), "2");
+    EXPECT_EQ(schemaVersion(), "3");
 
     // A version 1 schema (the same tables; a new election added one to the lists' version) is
-    // brought up to version 2, its functions replaced, its data kept.
+    // brought up to version 3, its functions replaced, its data kept.
     testServer().adminSql(database() + "_fresh", "UPDATE urna.schema_version SET version = 1");
     run = serverCommand({"init", admin});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(schemaVersion(), "2");
+    EXPECT_EQ(schemaVersion(), "3");
     EXPECT_FALSE(election.checkIn("Petrov").accepted);
     EXPECT_EQ(testServer().adminSql(database() + "_fresh",
                                     "SELECT prosrc LIKE '%<< 32%' FROM pg_proc "
                                     "WHERE proname = 'new_election'"),
               "t");
+}
+
+// Version 2's kiosks folded names by the letters of windows-1251. Unicode folds them alike but for
+// the micro sign, which folds to the Greek mu: those names are folded anew, so the voter stays
+// refused; a name the new folding had already checked in keeps both rows.
+TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
+    testServer().createDatabase(database() + "_v2");
+    const std::string admin = testServer().adminConninfo(database() + "_v2");
+    ASSERT_EQ(serverCommand({"init", admin}).exitCode, 0);
+    const auto sql = [&](const std::string& statement) {
+        return testServer().adminSql(database() + "_v2", statement);
+    };
+    sql("UPDATE urna.schema_version SET version = 2");
+    sql("INSERT INTO urna.voters VALUES ('µ-мезон'), ('ёлкин пётр'), ('µ и µ'), ('μ и μ')");
+
+    const ProgramRun run = serverCommand({"init", admin});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(sql("SELECT version FROM urna.schema_version"), "3");
+    EXPECT_EQ(sql("SELECT string_agg(folded_name, '|' ORDER BY folded_name COLLATE \"C\") "
+                  "FROM urna.voters"),
+              "µ и µ|μ и μ|μ-мезон|ёлкин пётр");
+    server::ServerElection election(testServer().conninfo() + " dbname=" + database() +
+                                    "_v2 user=" + kKioskLogin +
+                                    " passfile=" + testServer().passwordFile());
+    for (const char* name : {"µ-Мезон", "Μ-МЕЗОН", "ЁЛКИН ПЁТР", "µ и µ"})
+        EXPECT_FALSE(election.checkIn(name).accepted) << name;
+    EXPECT_TRUE(election.checkIn("Ёлкин Петр").accepted);
 }
 
 TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
@@ -165,10 +192,10 @@ TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
 }
 
 TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
-    adminSql("UPDATE urna.schema_version SET version = 3");
+    adminSql("UPDATE urna.schema_version SET version = 4");
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("новее этой программы (версия 3)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("новее этой программы (версия 4)"), std::string::npos) << run.err;
 
     testServer().adminSql("postgres", "CREATE DATABASE " + database() +
                                           "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "

@@ -96,7 +96,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     EXPECT_GT(stored, before);
 
     // The check-in of the next voter tells the other kiosk that its ballot is out of date.
-    const ElectionStore::CheckIn checkIn = kioskB->checkIn(utf8ToCp1251("Новый Избиратель"));
+    const ElectionStore::CheckIn checkIn = kioskB->checkIn("Новый Избиратель");
     EXPECT_TRUE(checkIn.accepted);
     EXPECT_EQ(checkIn.listsVersion, stored);
 

@@ -2,6 +2,7 @@
 // stores), the title caption and the tally reset of the post.
 #include "setup/setup_fixture.h"
 #include "voting/ballot_page.h"
+#include "voting/voting_fixture.h"
 
 namespace urna {
 namespace {
@@ -70,6 +71,56 @@ TEST_F(CreateStep, EditingAfterwardsCountsOnlyAtTheNextCreate) {
     createStep(PostId::Mculture);
     test::closeBox(&page(2));
     EXPECT_EQ(candidateFile(2), section("Mculture", {"Сидоров"}));
+}
+
+// The candidate file would hold "?" for a letter windows-1251 lacks: the first such name is refused
+// with a box that names the letter, and the create step does nothing else (no title, no setup
+// copy, no tally reset), so the last list created stays the one stored.
+TEST_F(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
+    const std::string tallyPath = tallyFilePath(session.dir().exePath(), ElectionPage::Page1);
+    test::writeFileBytes(
+        tallyPath, test::tallyFile("Prezident", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "MinObr", {}));
+    session.restart();
+    const TallyList stored = session.kiosk().ballotPage(ElectionPage::Page1).tallies()[0];
+    showPage(1);
+    const QString designedTitle = titleLabel(PostId::Prezident)->text();
+    countStep(PostId::Prezident, "3");
+    typeInto(field(PostId::Prezident, 1), "Иванов Иван");
+    typeInto(field(PostId::Prezident, 2), "Ұлан Қасым");
+    typeInto(field(PostId::Prezident, 3), "王伟");
+    const auto refusal = [](const char* name, int slot, const char* letter) {
+        return QString(
+                   "Имя «%1» (место %2) не записать в файл кандидатов: в имени есть знак %3, "
+                   "которого нет в кодировке windows-1251. Список не создан.")
+            .arg(name)
+            .arg(slot)
+            .arg(letter);
+    };
+
+    createStep(PostId::Prezident);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.take(), std::vector<QString>{refusal("Ұлан Қасым", 2, "«Ұ» (U+04B0)")});
+    EXPECT_EQ(titleLabel(PostId::Prezident)->text(), designedTitle);
+    EXPECT_EQ(session.kiosk().ballotPage(ElectionPage::Page1).tallies()[0], stored);
+    typeInto(field(PostId::Prezident, 2), "Улан Касым");
+    createStep(PostId::Prezident);
+    EXPECT_EQ(boxes.take(), std::vector<QString>{refusal("王伟", 3, "«王» (U+738B)")});
+    test::closeBox(&page(1));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_FALSE(test::fileExists(candidatePath(1)));
+    EXPECT_EQ(readFileBytes(tallyPath),
+              test::tallyFile("Prezident", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "MinObr", {}));
+
+    showPage(1);
+    typeInto(field(PostId::Prezident, 3), "Ван Вэй");
+    createStep(PostId::Prezident);
+    EXPECT_TRUE(boxes.take().empty());
+    typeInto(field(PostId::Prezident, 1), "Ақжол");
+    createStep(PostId::Prezident);
+    EXPECT_EQ(boxes.take(), std::vector<QString>{refusal("Ақжол", 1, "«қ» (U+049B)")});
+    test::closeBox(&page(1));
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов Иван", "Улан Касым", "Ван Вэй"}));
 }
 
 TEST_F(CreateStep, ZeroesOnlyItsOwnPostsTalliesAndWritesNothing) {

@@ -95,6 +95,22 @@ TEST_F(CheckIn, NamesAreTakenAsTypedButLetterCaseDoesNotMakeANewVoter) {
               " Иванов Иван.txt Smith John.txt Иванов  Иван.txt Иванов Иван .txt Иванов Иван.txt");
 }
 
+// A marker is named by the name as typed, every letter kept: a marker written when names were kept
+// in windows-1251 has the same name, so its voter is still refused.
+TEST_F(CheckIn, MarkersAreNamedAsTypedAndOldMarkersStillRefuse) {
+    test::writeFileBytes(votersFolder(session.dir().exePath()) + "Ёлкин Пётр.txt", "voted\r\n");
+    checkIn("Ұлан Қасым");
+    openVoting();
+    checkIn("王伟");
+    EXPECT_EQ(marker("Ұлан Қасым"), "voted\r\n");
+    EXPECT_EQ(voters(), "Ёлкин Пётр.txt Ұлан Қасым.txt 王伟.txt");
+
+    openVoting();
+    BoxRecorder boxes;
+    checkIn("ЁЛКИН ПЁТР");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый ЁЛКИН ПЁТР, вы уже проголосовали!"});
+}
+
 TEST_F(CheckIn, ASecondNameBeforeAnyForwardButtonOpensTheBallotAgain) {
     checkIn("Первый Ученик");
     vote(PostId::Prezident, 1);

@@ -62,9 +62,9 @@ std::string textArrayLiteral(const std::vector<std::string>& elements) {
     return literal + "}";
 }
 
-std::string foldedName(std::string_view cp1251Name) {
+std::string foldedName(std::string_view utf8Name) {
     std::string folded;
-    foldCaseUtf8(cp1251ToUtf8(cp1251Name), folded);
+    foldCaseUtf8(utf8Name, folded);
     return folded;
 }
 
@@ -154,8 +154,8 @@ int64_t ServerElection::listsVersion() {
     return m_kiosk.run("SELECT urna.lists_version()").integer(0, 0);
 }
 
-ElectionStore::CheckIn ServerElection::checkIn(std::string_view cp1251Name) {
-    std::string folded = foldedName(cp1251Name);
+ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
+    std::string folded = foldedName(utf8Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it.

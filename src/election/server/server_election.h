@@ -1,8 +1,8 @@
 // The shared election on a PostgreSQL server: the election store of every kiosk that has a server
 // set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
-// hence one transaction). Names are windows-1251 in memory and UTF-8 text on the server. Every
-// failure raises urna::Error with a Russian message naming the server; after one, the next call
-// connects again, so a kiosk goes on once the server is back.
+// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
+// the server; after one, the next call connects again, so a kiosk goes on once the server is back.
 #pragma once
 
 #include <array>
@@ -57,7 +57,7 @@ public:
     // A slot without a counter on the server reads as Missing (0 votes).
     PageTallyReads readTallies(ElectionPage page) override;
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
-    CheckIn checkIn(std::string_view cp1251Name) override;
+    CheckIn checkIn(std::string_view utf8Name) override;
     // Adds one vote on the server; the page's own counts play no part. Refused with a message
     // when the lists changed since listsVersion; past 2147483647 "Integer overflow".
     void countVote(PostId post, int slot, int64_t listsVersion, const PageTallies&) override {

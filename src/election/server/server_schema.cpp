@@ -7,9 +7,9 @@ namespace urna::server {
 namespace {
 
 // Posts are numbered 1 to 6 in catalogue order, slots 1 to 10. The voters table holds the folded
-// name alone: no time, no kiosk, no serial, nothing that orders check-ins or ties them to votes.
-// Receipts are random tokens that make a check-in or vote sent again after a lost reply count
-// once; they name no voter, post or candidate.
+// name alone (UTF-8, folded by the kiosk as foldCaseUtf8 folds it): no time, no kiosk, no serial,
+// nothing that orders check-ins or ties them to votes. Receipts are random tokens that make a
+// check-in or vote sent again after a lost reply count once; they name no voter, post or candidate.
 constexpr const char* kScript = R"sql(
 BEGIN;
 SELECT pg_advisory_xact_lock(hashtext('urna server init'));
@@ -40,13 +40,19 @@ DECLARE
     stored integer;
 BEGIN
     SELECT max(version) INTO stored FROM urna.schema_version;
-    IF stored > 2 THEN
+    IF stored > 3 THEN
         RAISE EXCEPTION 'схема выборов на сервере новее этой программы (версия %)', stored;
     ELSIF stored IS NULL THEN
-        INSERT INTO urna.schema_version VALUES (2);
-    ELSIF stored < 2 THEN
-        -- Version 1 had the same tables; its functions are replaced below.
-        UPDATE urna.schema_version SET version = 2;
+        INSERT INTO urna.schema_version VALUES (3);
+    ELSIF stored < 3 THEN
+        -- Versions 1 and 2 had the same tables; their functions are replaced below. Their kiosks
+        -- folded the names of voters by the letters of windows-1251, which Unicode folds alike but
+        -- for the micro sign: its names are folded anew (a name checked in both ways keeps both
+        -- rows, so no voter is lost from the count).
+        UPDATE urna.voters v SET folded_name = replace(v.folded_name, 'µ', 'μ')
+            WHERE strpos(v.folded_name, 'µ') > 0 AND NOT EXISTS (
+                SELECT FROM urna.voters w WHERE w.folded_name = replace(v.folded_name, 'µ', 'μ'));
+        UPDATE urna.schema_version SET version = 3;
     END IF;
 END $$;
 
@@ -234,9 +240,9 @@ COMMIT;
 }  // namespace
 
 void serverInit(ServerConnection& admin) {
-    static_assert(kSchemaVersion == 2, "the script writes version 2");
-    // Names are stored as typed, every windows-1251 letter included: only UTF-8 holds them all
-    // (and the script's own Russian messages).
+    static_assert(kSchemaVersion == 3, "the script writes version 3");
+    // Names are stored as typed, every letter included: only UTF-8 holds them all (and the
+    // script's own Russian messages).
     const ServerResult encoding = admin.run(
         "SELECT current_database(), pg_encoding_to_char(encoding) FROM pg_database "
         "WHERE datname = current_database()");
