@@ -163,7 +163,7 @@ private:
         std::vector<QString> fields;  // the editor fields, in creation order
         bool revealed = false;
         bool created = false;  // the title reads "Голосование создано..."
-        std::optional<SlotNames> filled;
+        std::optional<SlotNames> newList;  // filled by a create step since its last store
     };
     struct ResultsPost {
         SlotNames names;  // the results copy
