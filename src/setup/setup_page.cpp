@@ -6,6 +6,7 @@
 
 #include "election/election_store.h"
 #include "shell/kiosk.h"
+#include "shell/main.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/text.h"
@@ -50,6 +51,16 @@ void SetupPage::FormClose() {
     for (const std::unique_ptr<CandidateEditor>& editor : m_editors)
         editor->newListStored();
     ballot.takeStoredLists(lists);
+}
+
+void SetupPage::closeRequested() {
+    if (!Close())
+        return;
+    for (const ElectionPage each : kPages) {
+        if (kiosk().setupPage(each).isVisible())
+            return;
+    }
+    kiosk().Index->endOperatorSession();
 }
 
 void SetupPage::relinkTabOrder() {

@@ -46,6 +46,8 @@ protected:
     // Stores the ten names of each post filled by a create step since they were last stored (a
     // post without one keeps its stored list), with the page's counts, the new lists' posts at 0.
     void FormClose() override;
+    // The close box and Alt+F4: closing the last setup page shown ends the operator's session.
+    void closeRequested() override;
     virtual void bottomButtonClicked() = 0;
 
 private:

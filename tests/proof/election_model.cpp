@@ -241,6 +241,12 @@ void ElectionModel::forward(int page) {
     }
 }
 
+void ElectionModel::votingImage() {
+    for (int page = 1; page <= 3; ++page)
+        close(setupWindow(page));
+    show(Window::VoteForm1);
+}
+
 void ElectionModel::closeBox(Window window) {
     close(window);
 }
