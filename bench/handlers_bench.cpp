@@ -438,6 +438,7 @@ void BM_ServerResultsActivation(benchmark::State& state) {
 }
 
 // Setup page 1's close box once both lists have been created: the candidate file is stored.
+// Every close stores, as a close stores only the lists created since the last one.
 void BM_SetupPageClose(benchmark::State& state) {
     Session session(state);
     TOptionsForm1& page = *session.kiosk().OptionsForm1;
@@ -465,6 +466,9 @@ void BM_SetupPageClose(benchmark::State& state) {
             page.Show();
             settle();
         }
+        for (const Side side : kSides)
+            click(session.control(page,
+                                  postInfo(postAt(ElectionPage::Page1, side)).setupCreateButton));
         times.time(state, [&] { closeBox(&page); });
         if (!noBoxes(state, session) || !expect(state, !page.isVisible(), "the page stayed open"))
             break;

@@ -6,11 +6,9 @@
 #include "election/codec.h"
 #include "election/conversions.h"
 #include "election/error.h"
-#include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/text.h"
-#include "voting/ballot_page.h"
 
 namespace urna {
 namespace {
@@ -124,8 +122,7 @@ void CandidateEditor::createStep() {
         if (name.empty())
             name = kEmptySlot;
     }
-    m_filled = true;
-    kiosk().ballotPage(m_post.page).resetTallies(m_post.side);
+    m_unstored = true;
 }
 
 std::vector<QWidget*> CandidateEditor::tabStops(EditorPart part) const {

@@ -1,6 +1,6 @@
 // The candidate list editor of one post on its setup page. The count step creates the post's
 // editor fields, one below the other in its editor panel; the create step takes their texts into
-// the post's setup copy and zeroes the post's tallies on its ballot page.
+// the post's setup copy, which the page's next close stores as the post's new list.
 #pragma once
 
 #include <QRect>
@@ -54,8 +54,11 @@ public:
     // Click of the create button.
     void createStep();
 
-    // The setup copy's ten names once a create step has filled them in this run, else nullptr.
-    const CandidateList* filledList() const { return m_filled ? &m_names : nullptr; }
+    // The setup copy's ten names when a create step has filled them since they were last stored,
+    // else nullptr.
+    const CandidateList* newList() const { return m_unstored ? &m_names : nullptr; }
+    // The page has stored the new list (with its post's counts at zero).
+    void newListStored() { m_unstored = false; }
     // The controls of the part that take the keyboard focus, in tab order.
     std::vector<QWidget*> tabStops(EditorPart part) const;
 
@@ -78,7 +81,7 @@ private:
     // The setup copy.
     int32_t m_enteredCount = 0;
     CandidateList m_names;
-    bool m_filled = false;
+    bool m_unstored = false;
 };
 
 }  // namespace urna

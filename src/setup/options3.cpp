@@ -49,10 +49,6 @@ const SetupPageDesign kDesign{
 TOptionsForm3::TOptionsForm3() : SetupPage(kDesign) {}
 
 void TOptionsForm3::OpShutDownBtnClick() {
-    for (const ElectionPage page : kPages) {
-        if (!kiosk().setupPage(page).Close())
-            return;
-    }
     kiosk().Index->endOperatorSession();
 }
 

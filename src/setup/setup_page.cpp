@@ -6,6 +6,7 @@
 
 #include "election/election_store.h"
 #include "shell/kiosk.h"
+#include "shell/main.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/text.h"
@@ -36,16 +37,30 @@ SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_desig
 
 SetupPage::~SetupPage() = default;
 
-// New lists go to the files together with the ballot page's counts (the posts created here zeroed
-// by the tally reset), and the ballot page takes them at once: what is stored is what is voted on.
+// New lists go to the store together with the ballot page's counts, their posts at zero, and the
+// ballot page takes both once they are stored: until then it counts on the lists it shows, and
+// what is stored is what is voted on. A list stored once is not stored again, so that its later
+// votes are never zeroed.
 void SetupPage::FormClose() {
-    const std::array<const CandidateList*, 2> lists{m_editors[0]->filledList(),
-                                                    m_editors[1]->filledList()};
+    const std::array<const CandidateList*, 2> lists{m_editors[0]->newList(),
+                                                    m_editors[1]->newList()};
     if (lists[0] == nullptr && lists[1] == nullptr)
         return;
     BallotPage& ballot = kiosk().ballotPage(page());
-    kiosk().store().storeLists(page(), lists, ballot.talliesToStore());
+    kiosk().store().storeLists(page(), lists, ballot.talliesWithNewLists(lists));
+    for (const std::unique_ptr<CandidateEditor>& editor : m_editors)
+        editor->newListStored();
     ballot.takeStoredLists(lists);
+}
+
+void SetupPage::closeRequested() {
+    if (!Close())
+        return;
+    for (const ElectionPage each : kPages) {
+        if (kiosk().setupPage(each).isVisible())
+            return;
+    }
+    kiosk().Index->endOperatorSession();
 }
 
 void SetupPage::relinkTabOrder() {

@@ -1,6 +1,5 @@
 // A setup page: the candidate list editors of its page's two posts on a black background panel,
-// and the page's bottom button. Every close stores the lists created on the page in its candidate
-// file.
+// and the page's bottom button. A close stores the lists created on the page since its last store.
 #pragma once
 
 #include <QRect>
@@ -44,9 +43,11 @@ public:
     ElectionPage page() const { return m_design.page; }
 
 protected:
-    // Stores the page's candidate file: the ten names of each post filled by a create step in this
-    // run (a post not filled keeps what the file holds), with the page's counts.
+    // Stores the ten names of each post filled by a create step since they were last stored (a
+    // post without one keeps its stored list), with the page's counts, the new lists' posts at 0.
     void FormClose() override;
+    // The close box and Alt+F4: closing the last setup page shown ends the operator's session.
+    void closeRequested() override;
     virtual void bottomButtonClicked() = 0;
 
 private:

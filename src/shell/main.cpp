@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include <QProxyStyle>
+#include <QScopeGuard>
 
 #include "election/election_store.h"
 #include "results/results_page.h"
@@ -79,17 +80,22 @@ TIndex::TIndex() : Form(kDesign) {
     m_logEdit->setFocus();
 }
 
-// Voting starts: the operator's sign-in ends, so no pupil finds the settings open.
+// Voting starts: the operator's session ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
-    endOperatorSession();
-    kiosk().ballotPage(ElectionPage::Page1).Show();
+    if (endOperatorSession())
+        kiosk().ballotPage(ElectionPage::Page1).Show();
 }
 
-void TIndex::endOperatorSession() {
+bool TIndex::endOperatorSession() {
+    for (const ElectionPage page : kPages) {
+        if (!kiosk().setupPage(page).Close())
+            return false;
+    }
     kiosk().store().endOperatorSession();
     m_optionsPic->setEnabled(false);
     m_logEdit->clear();
     m_passEdit->clear();
+    return true;
 }
 
 void TIndex::InOptionsPicClick() {
@@ -107,14 +113,20 @@ void TIndex::InResultPicClick() {
     kiosk().resultsPage(ElectionPage::Page1).Show();
 }
 
+// A sign-in, right or wrong, begins a new session: the one before it ends first, while it can
+// still store the setup pages' lists, so a failed sign-in leaves no session and no page open. A
+// page that cannot store keeps it open, with its box, and nothing is signed in.
 void TIndex::InEnterBtnClick() {
-    const std::string login = fromQt(m_logEdit->text());
+    const QString login = m_logEdit->text();
     QByteArray password = m_passEdit->text().toUtf8();
-    const bool opened = kiosk().store().signInOperator(
-        login, std::string_view(password.constData(), password.size()));
-    password.fill('\0');
-    m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
+    const auto wipe = qScopeGuard([&password] { password.fill('\0'); });
     m_passEdit->clear();
+    if (!endOperatorSession())
+        return;
+    m_logEdit->setText(login);  // kept when the store cannot be asked
+    const bool opened = kiosk().store().signInOperator(
+        fromQt(login), std::string_view(password.constData(), password.size()));
+    m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     if (opened)
         m_optionsPic->setEnabled(true);
 }

@@ -20,8 +20,10 @@ public:
     void InOptionsPicClick();
     void InResultPicClick();
     void InEnterBtnClick();
-    // Ends the operator's sign-in: the settings image is disabled and both sign-in fields emptied.
-    void endOperatorSession();
+    // Ends the operator's session: every setup page closes, storing what its close stores; then
+    // the settings image is disabled, both sign-in fields emptied and the store's session ended.
+    // A close that fails stops it there and the session goes on. Returns whether it ended.
+    bool endOperatorSession();
 
 protected:
     void closeRequested() override;

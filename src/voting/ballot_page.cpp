@@ -56,12 +56,6 @@ void BallotPage::buildPost(Side side) {
     onClick(*vote, [this, side] { castVote(side); });
 }
 
-void BallotPage::resetTallies(Side side) {
-    m_tallies[sideIndex(side)].fill(0);
-    if (!m_talliesLoaded)
-        m_resetWhileNotLoaded[sideIndex(side)] = true;
-}
-
 void BallotPage::openPosts(int64_t checkedInOn) {
     m_postOpen.fill(true);
     m_voterElection = ElectionStore::electionOf(checkedInOn);
@@ -100,9 +94,29 @@ const PageTallies& BallotPage::talliesToStore() {
     return m_tallies;
 }
 
-// The names are read back from the store, so the ballot shows them exactly as a restart would
-// (the folder's files trim blanks, for one).
+namespace {
+
+// A new list's post counts from zero.
+void zeroPostsOf(const std::array<const CandidateList*, 2>& lists, PageTallies& counts) {
+    for (const Side side : kSides) {
+        if (lists[sideIndex(side)] != nullptr)
+            counts[sideIndex(side)].fill(0);
+    }
+}
+
+}  // namespace
+
+PageTallies BallotPage::talliesWithNewLists(const std::array<const CandidateList*, 2>& lists) {
+    PageTallies counts = talliesToStore();
+    zeroPostsOf(lists, counts);
+    return counts;
+}
+
+// The counts go first: they are stored already, whether or not the names can be read back. The
+// names are read back from the store, so the ballot shows them exactly as a restart would (the
+// folder's files trim blanks, for one).
 void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists) {
+    zeroPostsOf(lists, m_tallies);
     reloadLists({lists[0] != nullptr, lists[1] != nullptr});
 }
 
@@ -147,13 +161,12 @@ void BallotPage::loadTallies() {
         const int s = sideIndex(side);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const TallyRead& read = reads[s][slot - 1];
-            m_tallies[s][slot - 1] = m_resetWhileNotLoaded[s] ? 0 : read.value;
+            m_tallies[s][slot - 1] = read.value;
             if (read.kind == TallyRead::Kind::Invalid && !firstInvalid)
                 firstInvalid = read.text;
         }
     }
     m_talliesLoaded = true;
-    m_resetWhileNotLoaded.fill(false);
     if (firstInvalid)
         throw invalidIntegerError(*firstInvalid);
 }

@@ -1,9 +1,10 @@
 // A ballot page: the two post panels of its page, each with the post's candidates as a radio group
 // and a vote button, and the page's forward button. The page holds its ballot copy: names read at
 // creation and taken again whenever a setup page stores new lists, tallies read at creation,
-// raised by votes and stored at once and at every close. A tally file that could not be read at
-// creation leaves the tallies not loaded: they are read again before anything is stored, so counts
-// that were never loaded are never stored over the file.
+// raised by votes and stored at once and at every close, and zeroed for a post whose new list a
+// setup page has stored. A tally file that could not be read at creation leaves the tallies not
+// loaded: they are read again before anything is stored, so counts that were never loaded are
+// never stored over the file.
 #pragma once
 
 #include <QRect>
@@ -45,9 +46,6 @@ public:
     const PageCandidates& candidates() const { return m_candidates; }
     const PageTallies& tallies() const { return m_tallies; }
 
-    // The tally reset of a post: its ten counters become 0, in memory only.
-    void resetTallies(Side side);
-
     // A check-in made on the lists of checkedInOn opens both posts for one vote each; a vote on a
     // post, or the next-voter reset, closes it again.
     void openPosts(int64_t checkedInOn);
@@ -62,12 +60,14 @@ public:
     // check-in does not wait for their first painting.
     void paintAhead();
 
-    // The counts a setup page stores with its new lists, loaded first when creation could not
-    // read them (raises the read's error when it still cannot).
-    const PageTallies& talliesToStore();
-    // Takes the lists a setup page has stored (nullptr: the post was not stored), as creation
-    // would have read them: captions, and the empty slots' buttons hidden. A retitled post's
-    // selection is cleared, so it cannot stand for another candidate.
+    // The counts a setup page stores with new lists (nullptr: the post keeps its list): the page's,
+    // the new lists' posts at 0. Loaded first when creation could not read them (raises the
+    // read's error when it still cannot).
+    PageTallies talliesWithNewLists(const std::array<const CandidateList*, 2>& lists);
+    // Takes the lists a setup page has stored (nullptr: the post was not stored) with their posts'
+    // counts at 0, and the names as creation would have read them: captions, and the empty slots'
+    // buttons hidden. A retitled post's selection is cleared, so it cannot stand for another
+    // candidate.
     void takeStoredLists(const std::array<const CandidateList*, 2>& lists);
     // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
     // these before the voter's ballot opens.
@@ -99,6 +99,7 @@ private:
     // and is reported once the whole page is loaded.
     void loadTallies();
     void ensureTalliesLoaded();
+    const PageTallies& talliesToStore();
 
     BallotPageDesign m_design;
     QWidget* m_backPanel = nullptr;
@@ -108,7 +109,6 @@ private:
     PageTallies m_tallies{};
     int64_t m_listsVersion = 0;
     bool m_talliesLoaded = false;
-    std::array<bool, 2> m_resetWhileNotLoaded{};
     std::array<bool, 2> m_postOpen{};
     int64_t m_voterElection = 0;  // of the lists' version the voter checked in on
 };

@@ -81,6 +81,55 @@ TEST_P(BothStores, TheOperatorsListsReachTheBallotAndTheVotesTheResults) {
     EXPECT_EQ(resultsCounts(kiosk(), PostId::MinObr).mid(0, 1), QStringList{"0"});
 }
 
+// A new list reaches the store with its zeroed counts when its setup page closes, not before:
+// until then the ballot counts on the list it shows. A list stored once is not stored again, so
+// the votes cast on it stay.
+TEST_P(BothStores, ANewListIsStoredWithItsZeroedCountsAtTheCloseAndOnce) {
+    setUpPage1({"Антонов", "Борисова"}, {"Дёмин"});
+    BallotDriver voter(kiosk());
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    voter.vote(PostId::Prezident, 2);
+    voter.vote(PostId::MinObr, 1);
+    voter.forward(1);
+    voter.forward(2);
+    voter.forward(3);
+
+    signInOnMainWindow(kiosk(), kOperatorLogin, kOperatorPassword);
+    click(widgetNamed(kiosk().Index, "InOptionsPic"));
+    makeListOnSetupPage(kiosk(), PostId::Prezident, {"Жуков", "Зайцева"});
+    voter.checkIn("Петрова Анна");
+    EXPECT_EQ(ballotNames(kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Антонов", "Борисова"}));
+    voter.vote(PostId::Prezident, 2);
+    openResults();
+    EXPECT_EQ(resultsNames(kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Антонов", "Борисова"}));
+    EXPECT_EQ(resultsCounts(kiosk(), PostId::Prezident).mid(0, 2), (QStringList{"0", "2"}));
+
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page1), "OpNextBtn1"));
+    EXPECT_EQ(ballotNames(kiosk(), PostId::Prezident).mid(0, 2), (QStringList{"Жуков", "Зайцева"}));
+    openResults();
+    EXPECT_EQ(resultsNames(kiosk(), PostId::Prezident).mid(0, 2),
+              (QStringList{"Жуков", "Зайцева"}));
+    EXPECT_EQ(resultsCounts(kiosk(), PostId::Prezident).mid(0, 2), (QStringList{"0", "0"}));
+    EXPECT_EQ(resultsCounts(kiosk(), PostId::MinObr).mid(0, 1), QStringList{"1"});
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page2), "OpNextBtn2"));
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page3), "OpShutDownBtn"));
+
+    voter.openVoting();
+    voter.checkIn("Сидоров Пётр");
+    voter.vote(PostId::Prezident, 1);
+    signInOnMainWindow(kiosk(), kOperatorLogin, kOperatorPassword);
+    click(widgetNamed(kiosk().Index, "InOptionsPic"));
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page1), "OpNextBtn1"));
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page2), "OpNextBtn2"));
+    click(widgetNamed(&kiosk().setupPage(ElectionPage::Page3), "OpShutDownBtn"));
+    openResults();
+    EXPECT_EQ(resultsCounts(kiosk(), PostId::Prezident).mid(0, 2), (QStringList{"1", "0"}));
+    EXPECT_TRUE(boxes.take().empty());
+}
+
 TEST_P(BothStores, ANameThatCheckedInIsRefusedInAnyLetterCaseAfterARestart) {
     BallotDriver(kiosk()).openVoting();
     BallotDriver(kiosk()).checkIn("Ёлкин Пётр");

@@ -158,6 +158,32 @@ TEST_F(KioskPages, TheOperatorSignsInToTheServerAndASetupPageStoresItsListsZeroi
               "0");
 }
 
+// A wrong password after a right one ends the operator's session whole: the open setup page
+// stores its list while the session lasts and closes, the settings close with it, and the kiosk
+// closes without anyone signing in again. A kiosk's own login is no operator's sign-in.
+TEST_F(KioskPages, AFailedSignInEndsTheSessionAndTheKioskClosesWithoutOne) {
+    auto session = startKiosk();
+    Kiosk& kiosk = session->kiosk();
+    auto* login = named<QLineEdit>(kiosk.Index, "InLogEdit");
+    signInOnMainWindow(kiosk, kOperatorLogin, kOperatorPassword);
+    click(widgetNamed(kiosk.Index, "InOptionsPic"));
+    makeListOnSetupPage(kiosk, PostId::Prezident, {"Ильин Илья"});
+
+    signInOnMainWindow(kiosk, kOperatorLogin, "не тот пароль");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(login->text(), "Попробуйте ещё");
+    EXPECT_EQ(serverList(PostId::Prezident), "Ильин Илья|#|#|#|#|#|#|#|#|#");
+    EXPECT_FALSE(kiosk.setupPage(ElectionPage::Page1).isVisible());
+    EXPECT_FALSE(widgetNamed(kiosk.Index, "InOptionsPic")->isEnabled());
+
+    signInOnMainWindow(kiosk, kKioskLogin, "kiosk-secret");
+    EXPECT_EQ(login->text(), "Попробуйте ещё");
+    EXPECT_FALSE(widgetNamed(kiosk.Index, "InOptionsPic")->isEnabled());
+
+    EXPECT_TRUE(kiosk.end());
+    EXPECT_TRUE(boxes.take().empty());
+}
+
 TEST_F(KioskPages, AListStoredOnAnotherKioskReachesTheBallotBeforeItOpens) {
     auto session = startKiosk();
     BallotDriver voter(session->kiosk());

@@ -1,12 +1,9 @@
 #include "kiosks/kiosks_fixture.h"
 
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include "election/server/server_election.h"
 #include "results/results_page.h"
-#include "setup/setup_page.h"
-#include "shell/main.h"
 #include "ui/text.h"
 
 namespace urna::test {
@@ -28,22 +25,6 @@ int KiosksOnServer::serverCount(PostId post, int slot) {
 std::string KiosksOnServer::serverList(PostId post) {
     return adminSql("SELECT string_agg(name, '|' ORDER BY slot) FROM urna.lists WHERE post = " +
                     std::to_string(static_cast<int>(post) + 1));
-}
-
-void signInOnMainWindow(Kiosk& kiosk, const QString& login, const QString& password) {
-    typeInto(named<QLineEdit>(kiosk.Index, "InLogEdit"), login);
-    typeInto(named<QLineEdit>(kiosk.Index, "InPassEdit"), password);
-    click(widgetNamed(kiosk.Index, "InEnterBtn"));
-}
-
-void makeListOnSetupPage(Kiosk& kiosk, PostId post, const QStringList& names) {
-    const PostInfo& info = postInfo(post);
-    SetupPage& page = kiosk.setupPage(info.page);
-    typeInto(named<QLineEdit>(&page, info.setupCountEdit), QString::number(names.size()));
-    click(widgetNamed(&page, info.setupCountButton));
-    for (int n = 1; n <= names.size(); ++n)
-        typeInto(named<QLineEdit>(&page, utf8(slotName(info.setupFieldPrefix, n))), names[n - 1]);
-    click(widgetNamed(&page, info.setupCreateButton));
 }
 
 namespace {

@@ -30,10 +30,6 @@ protected:
     }
 };
 
-// The operator's sign-in on the main window.
-void signInOnMainWindow(Kiosk& kiosk, const QString& login, const QString& password);
-// Types the post's list into the open setup page and presses "Создать" (count step first).
-void makeListOnSetupPage(Kiosk& kiosk, PostId post, const QStringList& names);
 // The texts of a results page's ten name labels, or count labels, of a post.
 QStringList resultsNames(Kiosk& kiosk, PostId post);
 QStringList resultsCounts(Kiosk& kiosk, PostId post);

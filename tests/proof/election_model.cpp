@@ -241,6 +241,12 @@ void ElectionModel::forward(int page) {
     }
 }
 
+void ElectionModel::votingImage() {
+    for (int page = 1; page <= 3; ++page)
+        close(setupWindow(page));
+    show(Window::VoteForm1);
+}
+
 void ElectionModel::closeBox(Window window) {
     close(window);
 }
@@ -279,8 +285,7 @@ void ElectionModel::createStep(int post) {
         if (names[n - 1].isEmpty())
             names[n - 1] = "#";
     }
-    setup.filled = names;
-    m_ballot[post].tallies.fill(0);
+    setup.newList = names;
 }
 
 void ElectionModel::setupBottomButton(int page) {
@@ -413,15 +418,22 @@ void ElectionModel::storeTallies(int page) {
                                                        m_ballot[postAt(page, 1)].tallies};
 }
 
-// New lists are stored with the ballot page's counts, and the ballot page takes them at once.
+// New lists are stored with the ballot page's counts, their posts at zero, and the ballot page
+// takes both at once. A list is stored once.
 void ElectionModel::storeCandidates(int page) {
     CandidateFile& file = m_candidateFiles[page - 1];
-    if (!m_setup[postAt(page, 0)].filled && !m_setup[postAt(page, 1)].filled)
+    if (!m_setup[postAt(page, 0)].newList && !m_setup[postAt(page, 1)].newList)
         return;
+    for (int side = 0; side < 2; ++side) {
+        const int post = postAt(page, side);
+        if (m_setup[post].newList)
+            m_ballot[post].tallies.fill(0);
+    }
     storeTallies(page);
     for (int side = 0; side < 2; ++side) {
         const int post = postAt(page, side);
-        const std::optional<SlotNames>& list = m_setup[post].filled;
+        std::optional<SlotNames> list;
+        list.swap(m_setup[post].newList);
         if (!list)
             continue;
         for (int slot = 1; slot <= kModelSlots; ++slot)

@@ -100,7 +100,8 @@ public:
     void forward(int page);  // "Далее" on ballot pages 1 and 2, "Закончить голосование" on 3
     void closeBox(Window window);  // not for the main window: closeMainWindow
     void activate(Window window);  // the window's Show(), as when the user clicks into it
-    void votingImage() { show(Window::VoteForm1); }
+    // The operator's session ends: the setup pages close, each storing its new lists.
+    void votingImage();
     void resultsImage() { show(Window::ResultForm1); }
     void showSetupPage1() { show(Window::OptionsForm1); }
     void typeCount(int post, const QString& text) { m_setup[post].countText = text; }
@@ -163,7 +164,7 @@ private:
         std::vector<QString> fields;  // the editor fields, in creation order
         bool revealed = false;
         bool created = false;  // the title reads "Голосование создано..."
-        std::optional<SlotNames> filled;
+        std::optional<SlotNames> newList;  // filled by a create step since its last store
     };
     struct ResultsPost {
         SlotNames names;  // the results copy

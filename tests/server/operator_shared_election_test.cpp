@@ -174,9 +174,9 @@ TEST_F(SharedElectionCommand, EveryVerbThatNeedsTheOperatorIsRefusedWithoutThem)
         {"the folder's own sign-in", std::string(kLogin) + "\n" + kPassword + "\n",
          "не принял логин или пароль оператора"},
         {"no password", std::string(kOperatorLogin) + "\n", "нужны логин оператора"},
-        // The kiosk's login gets in, and the server refuses it each operator's call.
+        // The kiosk's login gets in to the server, but it is no operator's.
         {"the kiosk's login", std::string(kKioskLogin) + "\nkiosk-secret\n",
-         "не разрешает это действие этой учётной записи"},
+         "не принял логин или пароль оператора"},
     };
     setSignIn(m_kiosk);
     m_folderFiles = filesUnder(m_kiosk.folder());

@@ -234,10 +234,9 @@ TEST_F(ServerTest, TheOperatorSignsInToTheServerWithTheirOwnPassword) {
     EXPECT_FALSE(election->signInOperator(kOperatorLogin, "wrong-pass-42"));
     EXPECT_EQ(errorOf([&] { election->status(); }), notSignedIn);
 
-    // A kiosk login signs in, but its role is no operator's.
-    ASSERT_TRUE(election->signInOperator(kKioskLogin, "kiosk-secret"));
-    const std::string asKiosk = errorOf([&] { election->newElection(false); });
-    EXPECT_NE(asKiosk.find("не разрешает это действие"), std::string::npos) << asKiosk;
+    // A kiosk's login gets in to the server, but its role is no operator's: no sign-in.
+    EXPECT_FALSE(election->signInOperator(kKioskLogin, "kiosk-secret"));
+    EXPECT_EQ(errorOf([&] { election->newElection(false); }), notSignedIn);
 }
 
 TEST_F(ServerTest, ASignInTheServerDoesNotCheckIsRefused) {

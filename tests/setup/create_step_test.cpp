@@ -1,5 +1,5 @@
 // The create step: the setup copy taken from the editor fields (seen in the file the next close
-// stores), the title caption and the tally reset of the post.
+// stores), the title caption, and the post's counts, zeroed only by that close.
 #include "setup/setup_fixture.h"
 #include "voting/ballot_page.h"
 #include "voting/voting_fixture.h"
@@ -123,19 +123,18 @@ TEST_F(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
     EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов Иван", "Улан Касым", "Ван Вэй"}));
 }
 
-TEST_F(CreateStep, ZeroesOnlyItsOwnPostsTalliesAndWritesNothing) {
+// The create step changes no count: the ballot goes on counting on the list it shows until the
+// page's close stores the new list, which zeroes that post's counts alone, in the file and on the
+// ballot at once.
+TEST_F(CreateStep, ChangesNoCountTheCloseZeroesOnlyItsOwnPosts) {
     const TallyList stored{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const TallyList zero{};
     for (const ElectionPage p : kPages) {
-        std::string text;
-        for (const Side side : kSides) {
-            text += std::string("[") + postInfo(postAt(p, side)).tallySection + "]\r\n";
-            for (int k = 0; k < kSlotCount; ++k)
-                text += "Ident" + std::to_string(k) + "=" + std::to_string(stored[k]) + "\r\n";
-        }
-        test::writeFileBytes(tallyFilePath(session.dir().exePath(), p), text);
+        test::writeFileBytes(
+            tallyFilePath(session.dir().exePath(), p),
+            test::tallyFile(postInfo(postAt(p, Side::Left)).tallySection, stored,
+                            postInfo(postAt(p, Side::Right)).tallySection, stored));
     }
-    const std::string folder = test::listFolder(session.dir().folder());
 
     for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture, PostId::Fculture,
                               PostId::Obp, PostId::Kraeved}) {
@@ -144,22 +143,34 @@ TEST_F(CreateStep, ZeroesOnlyItsOwnPostsTalliesAndWritesNothing) {
         const PostInfo& info = postInfo(post);
         const std::string tallyPath = tallyFilePath(session.dir().exePath(), info.page);
         const std::string tallyBytes = readFileBytes(tallyPath);
+        const std::string folder = test::listFolder(session.dir().folder());
         BallotPage& ballot = session.kiosk().ballotPage(info.page);
         ASSERT_EQ(ballot.tallies()[sideIndex(info.side)], stored);
 
         showPage(pageOf(post));
         countStep(post, "2");
         createStep(post);
+        EXPECT_EQ(ballot.tallies()[sideIndex(info.side)], stored);
+        EXPECT_EQ(readFileBytes(tallyPath), tallyBytes);
+        EXPECT_EQ(test::listFolder(session.dir().folder()), folder) << "nothing written yet";
+
+        test::closeBox(&page(pageOf(post)));
         EXPECT_EQ(ballot.tallies()[sideIndex(info.side)], zero);
         EXPECT_EQ(ballot.tallies()[1 - sideIndex(info.side)], stored);
+        const bool left = info.side == Side::Left;
+        EXPECT_EQ(readFileBytes(tallyPath),
+                  test::tallyFile(
+                      postInfo(postAt(info.page, Side::Left)).tallySection, left ? zero : stored,
+                      postInfo(postAt(info.page, Side::Right)).tallySection, left ? stored : zero));
         for (const ElectionPage other : kPages) {
             if (other == info.page)
                 continue;
             for (const Side side : kSides)
                 EXPECT_EQ(session.kiosk().ballotPage(other).tallies()[sideIndex(side)], stored);
         }
-        EXPECT_EQ(readFileBytes(tallyPath), tallyBytes);
-        EXPECT_EQ(test::listFolder(session.dir().folder()), folder) << "no candidate file yet";
+        // The next run starts from what the files hold.
+        test::writeFileBytes(tallyPath, tallyBytes);
+        std::remove(candidatePath(pageOf(post)).c_str());
     }
     EXPECT_TRUE(boxes.take().empty());
 }

@@ -55,7 +55,7 @@ TEST_F(StoreLists, APostWithoutACreateStepKeepsWhatTheFileHolds) {
     EXPECT_FALSE(test::fileExists(candidatePath(2)));
 }
 
-TEST_F(StoreLists, FinishStoresAllThreePagesAlsoTheHiddenOnes) {
+TEST_F(StoreLists, FinishStoresEveryOpenPageAndAStoredListIsNotStoredAgain) {
     showPage(1);
     makeList(PostId::Prezident, {"Иванов"});
     pressBottomButton(1, "OpNextBtn1");
@@ -63,27 +63,34 @@ TEST_F(StoreLists, FinishStoresAllThreePagesAlsoTheHiddenOnes) {
     pressBottomButton(2, "OpNextBtn2");
     EXPECT_TRUE(page(3).isVisible());
     EXPECT_EQ(page(3).pos(), QPoint(261, 140));
-    // Gone, so that only "Завершить" can bring them back.
-    std::remove(candidatePath(1).c_str());
-    std::remove(candidatePath(2).c_str());
+    showPage(1);  // the settings image, while page 3 is open
+    makeList(PostId::MinObr, {"Петров"});
     makeList(PostId::Kraeved, {"Краев", "Лесной"});
     pressBottomButton(3, "OpShutDownBtn");
 
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}));
+    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}) + section("MinObr", {"Петров"}));
     EXPECT_EQ(candidateFile(2), section("Fculture", {"Быстров"}));
     EXPECT_EQ(candidateFile(3), section("Kraeved", {"Краев", "Лесной"}));
     for (int n = 1; n <= 3; ++n)
         EXPECT_FALSE(page(n).isVisible()) << n;
 
-    // Page 1 comes back as it was left, and stores the same list again.
+    // Page 1 comes back as it was left; its lists are stored, so its close stores nothing.
     std::remove(candidatePath(1).c_str());
     showPage(1);
     EXPECT_EQ(field(PostId::Prezident, 1)->text(), "Иванов");
     EXPECT_EQ(titleLabel(PostId::Prezident)->text(), "Голосование создано...");
     EXPECT_TRUE(shown(createButton(PostId::Prezident)));
     pressBottomButton(1, "OpNextBtn1");
+    EXPECT_FALSE(test::fileExists(candidatePath(1)));
+    EXPECT_TRUE(page(2).isVisible());
+    test::closeBox(&page(2));
+    // A new "Создать" makes a new list again, and only that one is stored.
+    showPage(1);
+    createStep(PostId::Prezident);
+    pressBottomButton(1, "OpNextBtn1");
     EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}));
+    EXPECT_TRUE(boxes.take().empty());
 }
 
 TEST_F(StoreLists, AReadOnlyCandidateFileKeepsThePageOpen) {
@@ -99,25 +106,22 @@ TEST_F(StoreLists, AReadOnlyCandidateFileKeepsThePageOpen) {
     EXPECT_EQ(candidateFile(1), earlier);
 }
 
-TEST_F(StoreLists, AFailingPage2StopsFinishBeforePage3) {
+TEST_F(StoreLists, AFailingPageStopsFinishBeforeTheNext) {
     showPage(1);
     makeList(PostId::MinObr, {"Петров"});
     pressBottomButton(1, "OpNextBtn1");
-    makeList(PostId::Mculture, {"Орлова"});
     pressBottomButton(2, "OpNextBtn2");
-    std::remove(candidatePath(1).c_str());
-    // Changed since, so that page 2 has something to store again.
-    test::writeFileBytes(candidatePath(2), section("Mculture", {"Другая"}));
-    makeReadOnly(candidatePath(2));
+    showPage(1);
+    makeList(PostId::Prezident, {"Новиков"});
+    makeReadOnly(candidatePath(1));
     makeList(PostId::Obp, {"Строгий"});
     pressBottomButton(3, "OpShutDownBtn");
 
-    EXPECT_EQ(boxes.take(), std::vector<QString>{utf8(unableToWrite(candidatePath(2)))});
+    EXPECT_EQ(boxes.take(), std::vector<QString>{utf8(unableToWrite(candidatePath(1)))});
     EXPECT_EQ(candidateFile(1), section("MinObr", {"Петров"}));
-    EXPECT_EQ(candidateFile(2), section("Mculture", {"Другая"}));
     EXPECT_FALSE(test::fileExists(candidatePath(3)));
+    EXPECT_TRUE(page(1).isVisible());
     EXPECT_TRUE(page(3).isVisible());
-    EXPECT_FALSE(page(2).isVisible());
 }
 
 TEST_F(StoreLists, EndingTheProgramStoresTheOpenPage) {

@@ -4,6 +4,7 @@
 
 #include "election/catalogue.h"
 #include "setup/setup_fixture.h"
+#include "voting/ballot_page.h"
 #include "voting/voting_fixture.h"
 
 namespace urna {
@@ -67,7 +68,34 @@ TEST_F(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtO
     EXPECT_TRUE(boxes.take().empty());
 }
 
-// A store that fails changes neither file, and the ballot keeps the list it was counting.
+// Until the close stores the new list, the ballot counts on the list it shows, with its counts:
+// what a vote stores in between (and a crash leaves) is the old list with its counts and the vote.
+TEST_F(StoredListIsVoted, AVoteBeforeTheCloseCountsOnTheOldListAndTheCloseZeroesIt) {
+    test::BallotDriver voter(session.kiosk());
+    voter.openVoting();
+    showPage(1);
+    makeList(PostId::Prezident, {"Новый Первый", "Новый Второй"});
+    const std::string oldCandidates = candidateFile(1);
+    voter.checkIn("Иванов Иван");
+    EXPECT_EQ(radio(2)->text(), "Старый2");
+    voter.vote(PostId::Prezident, 2);
+    ASSERT_TRUE(boxes.take().empty());
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", {40, 31, 20, 10, 5}, "MinObr", kOldMinObr));
+    EXPECT_EQ(candidateFile(1), oldCandidates);
+
+    test::click(control(1, "OpNextBtn1"));
+    ASSERT_TRUE(boxes.take().empty());
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", {}, "MinObr", kOldMinObr));
+    EXPECT_EQ(ballot(), (QStringList{"Новый Первый", "Новый Второй", "-", "-", "-", "-", "-", "-",
+                                     "-", "-"}));
+    voter.vote(PostId::MinObr, 1);
+    EXPECT_EQ(test::readFileBytes(tallyPath()), test::tallyFile("Prezident", {}, "MinObr", {4, 1}));
+}
+
+// A store that fails changes neither file nor the ballot, whose votes go on counting on the list
+// and counts it has; the next close that succeeds stores the list.
 TEST_F(StoredListIsVoted, AFailingStoreChangesNothing) {
     const QStringList before = ballot();
     showPage(1);
@@ -83,6 +111,21 @@ TEST_F(StoredListIsVoted, AFailingStoreChangesNothing) {
               test::tallyFile("Prezident", kOldPresident, "MinObr", kOldMinObr));
     EXPECT_EQ(candidateFile(1), candidates);
     EXPECT_EQ(ballot(), before);
+
+    // A vote for the other post keeps the President's counts.
+    session.kiosk().ballotPage(ElectionPage::Page1).Show();
+    test::BallotDriver voter(session.kiosk());
+    voter.checkIn("Иванов Иван");
+    voter.vote(PostId::MinObr, 2);
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(test::readFileBytes(tallyPath()),
+              test::tallyFile("Prezident", kOldPresident, "MinObr", {3, 2}));
+
+    ::chmod(candidatePath(1).c_str(), 0644);
+    test::closeBox(&page(1));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(test::readFileBytes(tallyPath()), test::tallyFile("Prezident", {}, "MinObr", {3, 2}));
+    EXPECT_EQ(ballot(), (QStringList{"Новиков", "-", "-", "-", "-", "-", "-", "-", "-", "-"}));
 }
 
 }  // namespace

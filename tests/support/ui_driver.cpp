@@ -6,8 +6,11 @@
 #include <QTest>
 #include <utility>
 
+#include "setup/setup_page.h"
+#include "shell/main.h"
 #include "ui/form.h"
 #include "ui/look.h"
+#include "ui/text.h"
 
 namespace urna::test {
 
@@ -67,6 +70,27 @@ void closeBox(QWidget* window) {
 
 bool shown(QWidget* widget) {
     return widget->isVisibleTo(widget->window());
+}
+
+void signInOnMainWindow(Kiosk& kiosk, const QString& login, const QString& password) {
+    typeInto(named<QLineEdit>(kiosk.Index, "InLogEdit"), login);
+    typeInto(named<QLineEdit>(kiosk.Index, "InPassEdit"), password);
+    click(widgetNamed(kiosk.Index, "InEnterBtn"));
+}
+
+void makeListOnSetupPage(Kiosk& kiosk, PostId post, const QStringList& names) {
+    const PostInfo& info = postInfo(post);
+    SetupPage& page = kiosk.setupPage(info.page);
+    auto field = [&](int n) {
+        return page.findChild<QLineEdit*>(utf8(slotName(info.setupFieldPrefix, n)));
+    };
+    if (field(1) == nullptr) {
+        typeInto(named<QLineEdit>(&page, info.setupCountEdit), QString::number(names.size()));
+        click(widgetNamed(&page, info.setupCountButton));
+    }
+    for (int n = 1; field(n) != nullptr; ++n)
+        typeInto(field(n), n <= names.size() ? names[n - 1] : QString());
+    click(widgetNamed(&page, info.setupCreateButton));
 }
 
 KioskSession::KioskSession(bool withVotersFolder, StoreMaker makeStore)

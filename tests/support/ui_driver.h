@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "election/catalogue.h"
 #include "shell/kiosk.h"
 #include "support/kiosk_dir.h"
 #include "ui/message_boxes.h"
@@ -55,6 +57,13 @@ void pressEnter(QWidget* widget);
 void closeBox(QWidget* window);
 // Whether the widget would be seen when its window is shown.
 bool shown(QWidget* widget);
+
+// The operator's sign-in on the main window.
+void signInOnMainWindow(Kiosk& kiosk, const QString& login, const QString& password);
+// Types the post's list into the open setup page and presses "Создать": the count step first,
+// unless an earlier one made the post's fields (a run makes them once); fields past the list are
+// emptied.
+void makeListOnSetupPage(Kiosk& kiosk, PostId post, const QStringList& names);
 
 // The election store a kiosk in that folder starts on (nullptr: the folder's own).
 using StoreMaker = std::function<std::unique_ptr<ElectionStore>(const std::string& exePath)>;

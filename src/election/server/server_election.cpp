@@ -6,6 +6,7 @@
 #include "election/codec.h"
 #include "election/error.h"
 #include "election/server/server_errors.h"
+#include "election/server/server_schema.h"
 
 namespace urna::server {
 namespace {
@@ -103,6 +104,9 @@ bool ServerElection::signInOperator(std::string_view cp1251Login, std::string_vi
     auto session = std::make_unique<ServerConnection>(
         m_conninfo, Credentials{cp1251ToUtf8(cp1251Login), std::string(password)});
     if (!session->signIn())
+        return false;
+    // A login the server lets in without the operators' rights (a kiosk's own) is no sign-in.
+    if (!session->run("SELECT pg_has_role($1::name, 'USAGE')", {kOperatorGroup}).boolean(0, 0))
         return false;
     m_operator = std::move(session);
     return true;

@@ -73,7 +73,8 @@ public:
     }
     // Signs in to the server as the operator's own login (the string's user replaced, the
     // password sent in the handshake only and kept for this session's reconnections): false when
-    // the server refuses the login or password, an error when it cannot be asked.
+    // the server refuses the login or password or the login is no operator's, an error when it
+    // cannot be asked. A new sign-in, right or wrong, ends the session before it.
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override;
 
