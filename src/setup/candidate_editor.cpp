@@ -5,9 +5,11 @@
 
 #include "election/conversions.h"
 #include "election/error.h"
+#include "setup/name_warnings.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
+#include "ui/message_boxes.h"
 #include "ui/text.h"
 #include "voting/ballot_page.h"
 
@@ -22,6 +24,17 @@ constexpr int kFieldOffset = 10;
 
 QRect fieldPlace(int n) {
     return {kFieldLeft, kFieldPitch * n + kFieldOffset, kFieldWidth, kFieldHeight};
+}
+
+// The list is created all the same: the names are shown whole, if smaller.
+void warnOfNamesShownSmaller(PostId post, const CandidateList& names) {
+    const std::vector<std::string> lines = nameWarnings(post, names);
+    if (lines.empty())
+        return;
+    QString text = "Список создан, но не все имена помещаются в строку:";
+    for (const std::string& line : lines)
+        text += "\n" + utf8(line);
+    showPlainBox(text);
 }
 
 }  // namespace
@@ -107,6 +120,7 @@ void CandidateEditor::createStep() {
     }
     m_filled = true;
     kiosk().ballotPage(m_post.page).resetTallies(m_post.side);
+    warnOfNamesShownSmaller(m_post.id, m_names);
 }
 
 std::vector<QWidget*> CandidateEditor::tabStops(EditorPart part) const {
