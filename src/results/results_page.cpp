@@ -11,9 +11,6 @@
 namespace urna {
 namespace {
 
-// Left edges of a post's title and name labels, and of its count labels.
-constexpr std::array<int, 2> kNameLeft{16, 304};
-constexpr std::array<int, 2> kCountLeft{192, 472};
 constexpr int kTitleTop = 16;
 constexpr int kFirstRowTop = 32;
 constexpr int kRowPitch = 16;
@@ -45,15 +42,18 @@ void ResultsPage::buildPost(Side side) {
     const int s = sideIndex(side);
     const PostInfo& post = postInfo(postAt(page(), side));
     makeLabel(*this, m_backPanel, post.resultsTitleLabel,
-              {kNameLeft[s], kTitleTop, m_design.titleWidths[s], kLabelHeight},
+              {kResultsNameLeft[s], kTitleTop, m_design.titleWidths[s], kLabelHeight},
               utf8(post.resultsTitleCaption), sansSerif(11, true), kLime);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        m_nameLabels[s][slot - 1] = makeLabel(
-            *this, m_backPanel, slotName(post.resultsNamePrefix, slot).c_str(),
-            QRect(QPoint(kNameLeft[s], rowTop(slot)), kNameSize), "кандидат", sansSerif(11), kLime);
+        Label* name = makeLabel(*this, m_backPanel, slotName(post.resultsNamePrefix, slot).c_str(),
+                                QRect(QPoint(kResultsNameLeft[s], rowTop(slot)), kNameSize),
+                                "кандидат", sansSerif(11), kLime);
+        // A name takes the width up to its count, whatever its length (setNameCaption).
+        name->resize(resultsNameWidth(side), name->height());
+        m_nameLabels[s][slot - 1] = name;
         m_countLabels[s][slot - 1] =
             makeLabel(*this, m_backPanel, slotName(post.resultsCountPrefix, slot).c_str(),
-                      QRect(QPoint(kCountLeft[s], rowTop(slot)), kCountSize), "голосов",
+                      QRect(QPoint(kResultsCountLeft[s], rowTop(slot)), kCountSize), "голосов",
                       sansSerif(11), kLime);
     }
 }
@@ -71,7 +71,7 @@ void ResultsPage::showCopy() {
     for (const Side side : kSides) {
         const int s = sideIndex(side);
         for (int slot = 1; slot <= kSlotCount; ++slot)
-            m_nameLabels[s][slot - 1]->setCaption(toQt(m_candidates[s][slot - 1]));
+            setNameCaption(*m_nameLabels[s][slot - 1], toQt(m_candidates[s][slot - 1]));
         for (int slot = 1; slot <= kSlotCount; ++slot)
             m_countLabels[s][slot - 1]->setCaption(utf8(IntToStr(m_tallies[s][slot - 1])));
     }

@@ -13,6 +13,16 @@ class QPushButton;
 
 namespace urna {
 
+// The left edges of a post's title and name labels, and of its count labels: left post, right post.
+inline constexpr std::array<int, 2> kResultsNameLeft{16, 304};
+inline constexpr std::array<int, 2> kResultsCountLeft{192, 472};
+// The width a candidate's name has on the results page: up to its count, less a gap that keeps
+// the two apart.
+inline int resultsNameWidth(Side side) {
+    constexpr int kGap = 8;
+    return kResultsCountLeft[sideIndex(side)] - kResultsNameLeft[sideIndex(side)] - kGap;
+}
+
 struct ResultsPageDesign {
     ElectionPage page;
     FormDesign form;

@@ -6,8 +6,10 @@
 #include "election/codec.h"
 #include "election/conversions.h"
 #include "election/error.h"
+#include "setup/name_warnings.h"
 #include "ui/controls.h"
 #include "ui/look.h"
+#include "ui/message_boxes.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -38,6 +40,17 @@ void refuseNamesTheFileCannotHold(const Form& owner, std::string_view fieldPrefi
                         ". Список не создан");
         }
     }
+}
+
+// The list is created all the same: the names are shown whole, if smaller.
+void warnOfNamesShownSmaller(PostId post, const CandidateList& names) {
+    const std::vector<std::string> lines = nameWarnings(post, names);
+    if (lines.empty())
+        return;
+    QString text = "Список создан, но не все имена помещаются в строку:";
+    for (const std::string& line : lines)
+        text += "\n" + utf8(line);
+    showPlainBox(text);
 }
 
 }  // namespace
@@ -123,6 +136,7 @@ void CandidateEditor::createStep() {
             name = kEmptySlot;
     }
     m_unstored = true;
+    warnOfNamesShownSmaller(m_post.id, m_names);
 }
 
 std::vector<QWidget*> CandidateEditor::tabStops(EditorPart part) const {

@@ -1,15 +1,20 @@
 #include "ui/controls.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QValidator>
+#include <algorithm>
 #include <utility>
 
 #include "ui/handler_guard.h"
 #include "ui/look.h"
+#include "ui/name_face.h"
 
 namespace urna {
 namespace {
@@ -144,6 +149,29 @@ QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const
     auto* radio = adopt(owner, new QRadioButton(parent), name, rect);
     setChoiceColours(*radio);
     return radio;
+}
+
+int choiceCaptionWidth(const QRadioButton& choice) {
+    QStyleOptionButton option;
+    option.initFrom(&choice);
+    return choice.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, &choice).width();
+}
+
+void setNameCaption(QLabel& label, const QString& name) {
+    const NameFace face = nameFace(name, label.width());
+    // A smaller face stands on the window font's line, with the row's other texts.
+    const qreal drop = QFontMetricsF(windowFont()).ascent() - QFontMetricsF(face.font).ascent();
+    label.setContentsMargins(0, std::max(0, qRound(drop)), 0, 0);
+    if (label.font() != face.font)
+        label.setFont(face.font);
+    label.setText(name);
+}
+
+void setNameCaption(QRadioButton& choice, const QString& name) {
+    const QFont font = nameFace(name, choiceCaptionWidth(choice)).font;
+    if (choice.font() != font)
+        choice.setFont(font);
+    choice.setText(name);
 }
 
 void clearSelection(QRadioButton& button) {

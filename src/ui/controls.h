@@ -54,6 +54,15 @@ QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QR
 void onClick(QAbstractButton& button, std::function<void()> handler);
 
 QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const QRect& rect);
+// What a radio button's indicator and the gap beside it take of its width in the kiosk's style.
+inline constexpr int kChoiceIndicatorWidth = 20;
+// The width a radio button's caption has beside its indicator.
+int choiceCaptionWidth(const QRadioButton& choice);
+
+// A candidate's name as the caption of a control of fixed width: whole, in the face that the name
+// takes to fit (ui/name_face.h).
+void setNameCaption(QLabel& label, const QString& name);
+void setNameCaption(QRadioButton& choice, const QString& name);
 // Clears the selection of a radio button even within its exclusive group.
 void clearSelection(QRadioButton& button);
 

@@ -14,7 +14,7 @@
 namespace urna {
 namespace {
 
-constexpr QSize kRadioSize{113, 17};
+constexpr int kRadioHeight = 17;
 constexpr int kRadioPitch = 16;
 constexpr QRect kVoteButtonRect{0, 192, 115, 25};
 
@@ -46,8 +46,11 @@ void BallotPage::buildPost(Side side) {
         makePanel(*this, m_backPanel, post.ballotPanel, m_design.postPanels[sideIndex(side)]);
     makeLabel(*this, controls.panel, post.ballotLabel, {0, 0, 0, 0}, utf8(post.ballotLabelCaption),
               sansSerif(11, true), kLime);
+    // A candidate's radio button spans the panel, so that the caption has all the width there is.
+    const int radioWidth = m_design.postPanels[sideIndex(side)].width();
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const QRect place(QPoint(0, m_design.firstRadioTop + kRadioPitch * (slot - 1)), kRadioSize);
+        const QRect place(0, m_design.firstRadioTop + kRadioPitch * (slot - 1), radioWidth,
+                          kRadioHeight);
         controls.radios[slot - 1] =
             makeRadio(*this, controls.panel, utf8(slotName(post.ballotRadioPrefix, slot)), place);
     }
@@ -140,7 +143,7 @@ void BallotPage::labelPost(Side side) {
     const int s = sideIndex(side);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         QRadioButton* radio = m_posts[s].radios[slot - 1];
-        radio->setText(toQt(m_candidates[s][slot - 1]));
+        setNameCaption(*radio, toQt(m_candidates[s][slot - 1]));
         radio->setHidden(m_candidates[s][slot - 1] == kEmptySlot);
     }
 }

@@ -34,6 +34,12 @@ struct BallotPageDesign {
     bool ballotShownAtCreation;  // post panels and forward button
 };
 
+// The designs of ballot pages 1 to 3.
+const BallotPageDesign& ballotPageDesign(ElectionPage page);
+// The width a candidate's name has on its ballot: its radio button spans the post panel, and the
+// caption is what the indicator leaves of it.
+int ballotNameWidth(PostId post);
+
 class BallotPage : public Form {
     Q_OBJECT
 

@@ -12,23 +12,7 @@
 #include "voting/zorvi2.h"
 
 namespace urna {
-namespace {
-
-const BallotPageDesign kDesign{
-    ElectionPage::Page1,
-    {"VoteForm1", "Голосование", {364, 117}, {544, 375}, {536, 341}},
-    "VoteBackPanel1",
-    {QRect(8, 40, 177, 225), QRect(240, 40, 193, 225)},
-    24,
-    "VFNextBtn1",
-    "Далее",
-    QRect(456, 312, 75, 25),
-    false,
-};
-
-}  // namespace
-
-TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
+TVoteForm1::TVoteForm1() : BallotPage(ballotPageDesign(ElectionPage::Page1)) {
     // The check-in comes first in the creation order, so that Enter in the name field checks in.
     m_activEdit = makeEdit(*this, backPanel(), "VFActivEdit", {8, 8, 289, 21}, "Фамилия и Имя");
     QPushButton* checkIn =

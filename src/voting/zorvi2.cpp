@@ -5,23 +5,7 @@
 #include "shell/kiosk.h"
 
 namespace urna {
-namespace {
-
-const BallotPageDesign kDesign{
-    ElectionPage::Page2,
-    {"VoteForm2", "Голосование", {211, 118}, {544, 375}, {536, 341}},
-    "VoteBackPanel2",
-    {QRect(8, 8, 185, 225), QRect(328, 8, 201, 225)},
-    24,
-    "VFNextBtn2",
-    "Далее",
-    QRect(456, 312, 75, 25),
-    true,
-};
-
-}  // namespace
-
-TVoteForm2::TVoteForm2() : BallotPage(kDesign) {
+TVoteForm2::TVoteForm2() : BallotPage(ballotPageDesign(ElectionPage::Page2)) {
     buildBallot();
 }
 

@@ -8,23 +8,7 @@
 #include "voting/zorvi1.h"
 
 namespace urna {
-namespace {
-
-const BallotPageDesign kDesign{
-    ElectionPage::Page3,
-    {"VoteForm3", "Голосование", {221, 106}, {544, 375}, {536, 341}},
-    "VoteBackPanel3",
-    {QRect(8, 16, 201, 225), QRect(328, 16, 201, 225)},
-    16,
-    "VFNextBtn3",
-    "Закончить голосование",
-    QRect(376, 304, 156, 25),
-    true,
-};
-
-}  // namespace
-
-TVoteForm3::TVoteForm3() : BallotPage(kDesign) {
+TVoteForm3::TVoteForm3() : BallotPage(ballotPageDesign(ElectionPage::Page3)) {
     buildBallot();
 }
 

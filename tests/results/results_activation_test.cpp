@@ -233,7 +233,7 @@ TEST_F(ResultsActivation, AVoteShowsAtTheNextActivation) {
     TVoteForm1* ballot = kiosk().VoteForm1;
     typeInto(named<QLineEdit>(ballot, "VFActivEdit"), "Смирнова Анна");
     click(named<QPushButton>(ballot, "VFActivEditBtn"));
-    click(named<QRadioButton>(ballot, "VFPrRB2"));
+    clickAt(named<QRadioButton>(ballot, "VFPrRB2"), {6, 8});  // on its indicator
     click(named<QPushButton>(ballot, "VFPrezidentVoteBtn"));
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "5"})) << "no activation yet";
 

@@ -53,8 +53,9 @@ TEST_F(Ballot, ThePostPanelsHaveTheirHeadingsAndPlaces) {
     EXPECT_EQ(postPanel(PostId::Prezident)->geometry(), QRect(8, 40, 177, 225));
     EXPECT_EQ(postPanel(PostId::Fculture)->geometry(), QRect(328, 8, 201, 225));
     EXPECT_EQ(postPanel(PostId::Kraeved)->geometry(), QRect(328, 16, 201, 225));
-    EXPECT_EQ(radio(PostId::Prezident, 1)->geometry(), QRect(0, 24, 113, 17));
-    EXPECT_EQ(radio(PostId::Obp, 10)->geometry(), QRect(0, 160, 113, 17));
+    // A radio button spans its panel, so that its caption has the panel's width.
+    EXPECT_EQ(radio(PostId::Prezident, 1)->geometry(), QRect(0, 24, 177, 17));
+    EXPECT_EQ(radio(PostId::Obp, 10)->geometry(), QRect(0, 160, 201, 17));
     EXPECT_EQ(test::named<QLabel>(postPanel(PostId::Kraeved), "VFKraevedLabel")->text(),
               "На пост министра краеведения:");
     EXPECT_EQ(test::named<QPushButton>(page(3), "VFNextBtn3")->text(), "Закончить голосование");

@@ -13,6 +13,7 @@
 #include "election/error.h"
 #include "election/operator_settings.h"
 #include "election/server/server_election.h"
+#include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
 #include "server_sign_in.h"
@@ -33,7 +34,8 @@ constexpr const char* kHelp =
     "  import  проверяет весь ФАЙЛ и, только если все строки верны, записывает списки постов,\n"
     "          которые в нём есть (места, которых нет в файле, становятся пустыми), и обнуляет\n"
     "          счета этих постов. Не работает, пока запущен киоск; спрашивает логин и пароль\n"
-    "          оператора.\n"
+    "          оператора. Предупреждает об именах, которые не помещаются в строку бюллетеня\n"
+    "          или результатов: киоск покажет их мельче.\n"
     "\n"
     "Общие выборы (киоску задан сервер, urna-operator server set): export читает списки с\n"
     "сервера так же, как их читает киоск, под учётной записью киоска, без пароля оператора;\n"
@@ -114,6 +116,8 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
         std::printf("  %s: %s, счета обнулены\n", postTitle(post).c_str(),
                     countText(candidates, "кандидат", "кандидата", "кандидатов").c_str());
     }
+    for (const std::string& line : namesShownSmaller(kVerb, csv.lists))
+        std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb, line.c_str());
     return kExitOk;
 }
 

@@ -1,5 +1,4 @@
 // urna-operator report --pdf FILE [--csv FILE] [--title TEXT]: the results protocol.
-#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "election/server/server_election_state.h"
+#include "offscreen_gui.h"
 #include "people_text.h"
 #include "protocol_pdf.h"
 #include "server_sign_in.h"
@@ -74,22 +74,10 @@ void writeReportFile(const std::string& path, const std::string& bytes) {
         throw unableToWriteError(path);
 }
 
-// Qt's own notes (a missing runtime folder, say) are no business of the committee's.
-void quietQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "urna-operator %s: %s\n", kVerb, message.toLocal8Bit().constData());
-}
-
 std::string renderPdf(const ElectionState& state, const ProtocolHeading& heading) {
-    qInstallMessageHandler(quietQtMessage);
-    // The protocol is drawn without a display.
-    int argc = 3;
-    char program[] = "urna-operator";
-    char platformOption[] = "-platform";
-    char platform[] = "offscreen";
-    char* argv[] = {program, platformOption, platform, nullptr};
-    QGuiApplication application(argc, argv);
-    return renderProtocolPdf(state, heading);
+    std::string pdf;
+    withOffscreenGui(kVerb, [&] { pdf = renderProtocolPdf(state, heading); });
+    return pdf;
 }
 
 int writeReport(const ElectionState& state, const Arguments& arguments) {

@@ -9,6 +9,7 @@
 #include "election/error.h"
 #include "election/operator_settings.h"
 #include "election/server/server_election_state.h"
+#include "name_check.h"
 #include "people_text.h"
 #include "server_sign_in.h"
 
@@ -22,7 +23,8 @@ constexpr const char* kHelp =
     "постов с кандидатами и голосами, сколько избирателей отметилось, сколько голосов подано за\n"
     "каждый пост и работает ли киоск. Проверяет файлы и называет каждую проблему с её файлом,\n"
     "постом и местом: счёт не число, голосов больше, чем отметившихся, временные файлы прерванной\n"
-    "записи, права файлов, папка voters, незаконченный перенос в архив.\n"
+    "записи, права файлов, папка voters, незаконченный перенос в архив. Предупреждает об именах\n"
+    "кандидатов, которые не помещаются в строку бюллетеня или результатов и показаны мельче.\n"
     "\n"
     "Общие выборы (киоску задан сервер, urna-operator server set): то же по данным сервера —\n"
     "кандидаты и голоса, отметившиеся избиратели, версия списков кандидатов; проверяются голоса "
@@ -52,6 +54,24 @@ void printPost(const PostState& post) {
                     votesText(s.votes()).c_str());
     }
     std::printf("   голосов за пост: %lld\n", static_cast<long long>(post.votes()));
+}
+
+// Names the kiosk shows smaller are no problem of the files: the status stays as it is.
+void printNameWarnings(const ElectionState& state) {
+    std::array<std::optional<CandidateList>, 6> lists;
+    for (const PostState& post : state.posts) {
+        CandidateList& list = lists[static_cast<size_t>(post.post)].emplace();
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            const SlotState& s = post.slotStates[slot - 1];
+            list[slot - 1] = s.isCandidate() ? s.name : std::string(kEmptySlot);
+        }
+    }
+    const std::vector<std::string> lines = namesShownSmaller(kVerb, lists);
+    if (lines.empty())
+        return;
+    std::printf("Предупреждений: %zu\n", lines.size());
+    for (const std::string& line : lines)
+        std::printf("  - %s\n", line.c_str());
 }
 
 // The reasons the election is not ready for its first voter, beyond the problems.
@@ -99,6 +119,7 @@ int show(const ElectionState& state, bool zero) {
         for (const Problem& problem : state.problems)
             std::printf("  - %s\n", problem.message.c_str());
     }
+    printNameWarnings(state);
     if (!zero)
         return state.problems.empty() ? kExitOk : kExitProblem;
 

@@ -1,0 +1,95 @@
+// The ballot shows every candidate's whole name, read from the page's pixels: a caption spans its
+// post panel, and a name that is still too wide is drawn in a smaller face, never cut.
+#include <QImage>
+
+#include "support/long_names.h"
+#include "support/pixels.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "voting/ballot_page.h"
+#include "voting/voting_fixture.h"
+
+namespace urna {
+namespace {
+
+using test::InkSpan;
+using test::kLongNames;
+using test::LongNameSlot;
+
+class WholeNames : public test::Voting {
+protected:
+    // Every post of the three pages gets the long names, the rest of its slots empty.
+    void storeLongNames() {
+        for (const ElectionPage page : kPages) {
+            std::string file;
+            for (const PostId post : postsOf(page)) {
+                file += "[" + std::string(postInfo(post).candidateSectionWritten) + "]\r\n";
+                for (int slot = 1; slot <= kSlotCount; ++slot) {
+                    const size_t k = static_cast<size_t>(slot - 1);
+                    file += "Ident" + std::to_string(slot - 1) + "=" +
+                            (k < kLongNames.size() ? kLongNames[k] : "#") + "\r\n";
+                }
+            }
+            putFile("urnakandidat" + std::to_string(pageNumber(page)) + ".ini", file);
+        }
+        session.restart();
+    }
+
+    // The column a post's captions have: from its panel's left edge to the other panel's, or to
+    // the window's edge; one row high.
+    QRect captionArea(PostId post, int slot) {
+        QWidget* window = page(pageOf(post));
+        QRadioButton* choice = radio(post, slot);
+        const QPoint topLeft = choice->mapTo(window, QPoint(0, 0));
+        int right = window->width();
+        for (const PostId other : postsOf(postInfo(post).page)) {
+            const int left = postPanel(other)->geometry().left();
+            if (left > topLeft.x())
+                right = std::min(right, left);
+        }
+        return {topLeft.x(), topLeft.y(), right - topLeft.x(), 16};
+    }
+
+    void expectWholeNames(int n) {
+        SCOPED_TRACE("ballot page " + std::to_string(n));
+        const QImage pixels = test::windowPixels(page(n));
+        for (const PostId post : postsOf(static_cast<ElectionPage>(n))) {
+            for (int slot = 1; slot <= static_cast<int>(kLongNames.size()); ++slot) {
+                SCOPED_TRACE(kLongNames[slot - 1]);
+                QRadioButton* choice = radio(post, slot);
+                ASSERT_TRUE(test::shown(choice));
+                const InkSpan drawn = test::inkColumns(pixels, captionArea(post, slot));
+                const InkSpan whole = test::inkOfText(choice->text(), choice->font());
+                EXPECT_NEAR(drawn.width(), whole.width(), 1) << "the name is cut";
+            }
+            // The warnings of names shown smaller measure the width the caption has.
+            EXPECT_EQ(choiceCaptionWidth(*radio(post, 1)), ballotNameWidth(post));
+            // A name that fits its column keeps the window font; a smaller face stays legible.
+            for (const LongNameSlot slot :
+                 {LongNameSlot::Fits, LongNameSlot::FitsTwin, LongNameSlot::Short}) {
+                const QFont font = radio(post, static_cast<int>(slot))->font();
+                EXPECT_EQ(font.pixelSize(), 11);
+                EXPECT_TRUE(font.stretch() == 0 || font.stretch() == 100) << font.stretch();
+            }
+            EXPECT_GE(radio(post, static_cast<int>(LongNameSlot::Smaller))->font().pixelSize(), 9);
+
+            const QImage fits = pixels.copy(captionArea(post, int(LongNameSlot::Fits)));
+            const QImage twin = pixels.copy(captionArea(post, int(LongNameSlot::FitsTwin)));
+            EXPECT_NE(fits, twin) << "the two names read alike";
+        }
+    }
+};
+
+TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
+    storeLongNames();
+    openVoting();
+    checkIn("Иванов Иван");
+    expectWholeNames(1);
+    forward(1);
+    expectWholeNames(2);
+    forward(2);
+    expectWholeNames(3);
+}
+
+}  // namespace
+}  // namespace urna
