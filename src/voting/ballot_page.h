@@ -3,7 +3,9 @@
 // creation and taken again whenever a setup page stores new lists, tallies read at creation,
 // raised by votes and stored at once and at every close. A tally file that could not be read at
 // creation leaves the tallies not loaded: they are read again before anything is stored, so counts
-// that were never loaded are never stored over the file.
+// that were never loaded are never stored over the file. Lists whose last read failed are not
+// loaded either: the page takes no vote until a read of them succeeds, so no vote goes to a slot
+// whose name the page did not show.
 #pragma once
 
 #include <QRect>
@@ -20,6 +22,9 @@ namespace urna {
 // The box of a vote refused because a new election began since the voter checked in.
 inline constexpr const char* kNewElectionText =
     "Начаты новые выборы. Голос не учтён: отметьтесь ещё раз.";
+// The box of a vote refused because the post's list, read again, is not the one the voter saw.
+inline constexpr const char* kListReadAgainText =
+    "Список кандидатов обновлён. Голос не учтён: проголосуйте ещё раз.";
 
 struct BallotPageDesign {
     ElectionPage page;
@@ -55,6 +60,8 @@ public:
     // Closes the voter's posts and hides them, their choices cleared: a vote refused because a
     // new election began closes the ballot on every page.
     void closeVoterBallot();
+    // Reads the lists again when their last read failed; raises while it still fails.
+    void ensureListsLoaded();
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }
     // Shows the panels of the posts still open and the forward button.
     void revealOpenPosts();
@@ -91,9 +98,9 @@ private:
 
     void buildPost(Side side);
     void labelPost(Side side);
-    // Reads the page's lists from the store and labels both posts; the changed posts lose their
-    // selection.
-    void reloadLists(std::array<bool, 2> changedPosts);
+    // Reads the page's lists from the store and labels both posts. The retitled posts, and those
+    // whose names the read changed, lose their selection; returns the latter.
+    std::array<bool, 2> reloadLists(std::array<bool, 2> retitledPosts);
     void castVote(Side side);
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.
@@ -107,6 +114,7 @@ private:
     PageCandidates m_candidates;
     PageTallies m_tallies{};
     int64_t m_listsVersion = 0;
+    bool m_listsLoaded = false;
     bool m_talliesLoaded = false;
     std::array<bool, 2> m_resetWhileNotLoaded{};
     std::array<bool, 2> m_postOpen{};

@@ -40,7 +40,10 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 
 // A name that has checked in before is turned away; any other is recorded at once by its marker
 // file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
+// No check-in is taken while a page's lists cannot be read: that page could take no vote.
 void TVoteForm1::VFActivEditBtnClick() {
+    for (const ElectionPage page : kPages)
+        kiosk().ballotPage(page).ensureListsLoaded();
     const std::string name = fromQt(m_activEdit->text());
     ElectionStore::CheckIn checkIn;
     if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
