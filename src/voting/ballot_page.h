@@ -59,7 +59,7 @@ public:
     void closePosts();
     // Closes the voter's posts and hides them, their choices cleared: a vote refused because a
     // new election began closes the ballot on every page.
-    void closeVoterBallot();
+    virtual void closeVoterBallot();
     // Reads the lists again when their last read failed; raises while it still fails.
     void ensureListsLoaded();
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }

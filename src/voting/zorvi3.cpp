@@ -1,6 +1,5 @@
 #include "voting/zorvi3.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "shell/kiosk.h"
@@ -31,7 +30,7 @@ TVoteForm3::TVoteForm3() : BallotPage(kDesign) {
 // Prepares the three pages for the next voter and brings page 1 back in front.
 void TVoteForm3::forwardClicked() {
     Kiosk& k = kiosk();
-    k.VoteForm1->nameField()->setText(QString());
+    k.VoteForm1->clearForNextVoter();
     for (const ElectionPage page : kPages) {
         for (const Side side : kSides)
             k.ballotPage(page).postPanel(side)->hide();

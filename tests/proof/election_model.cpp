@@ -169,9 +169,12 @@ void ElectionModel::start() {
     }
     m_forwardShown = {false, true, true};
     m_nameField = kPrompt;
+    m_acceptedName.reset();
 }
 
 void ElectionModel::checkIn() {
+    if (m_acceptedName == m_nameField)
+        return;  // the voter whose turn it is pressed again
     const QString name = m_nameField;
     const QString fileName = name + ".txt";
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':')) {
@@ -190,6 +193,7 @@ void ElectionModel::checkIn() {
         return;
     }
     m_markers.insert(fileName);
+    m_acceptedName = name;
     for (BallotPost& ballot : m_ballot)
         ballot.open = true;
     for (const int post : {0, 1, 3, 2})
@@ -229,6 +233,7 @@ void ElectionModel::forward(int page) {
             break;
         default:
             m_nameField.clear();
+            m_acceptedName.reset();
             for (BallotPost& ballot : m_ballot) {
                 ballot.panelShown = false;
                 ballot.open = false;
