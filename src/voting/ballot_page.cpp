@@ -73,10 +73,15 @@ void BallotPage::closePosts() {
 
 void BallotPage::closeVoterBallot() {
     closePosts();
+    clearChoices();
+    for (PostControls& post : m_posts)
+        post.panel->hide();
+}
+
+void BallotPage::clearChoices() {
     for (PostControls& post : m_posts) {
         for (QRadioButton* radio : post.radios)
             clearSelection(*radio);
-        post.panel->hide();
     }
 }
 

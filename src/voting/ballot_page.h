@@ -60,6 +60,8 @@ public:
     // Closes the voter's posts and hides them, their choices cleared: a vote refused because a
     // new election began closes the ballot on every page.
     virtual void closeVoterBallot();
+    // Clears every choice of both posts: no voter finds another's choice made.
+    void clearChoices();
     // Reads the lists again when their last read failed; raises while it still fails.
     void ensureListsLoaded();
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }

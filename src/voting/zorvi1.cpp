@@ -39,8 +39,8 @@ TVoteForm1::TVoteForm1() : BallotPage(kDesign) {
 }
 
 // A name that has checked in before is turned away; any other is recorded at once by its marker
-// file, opens the six posts for one vote each and shows the ballot of pages 1 and 2. A second
-// press for the voter whose turn it is (Enter pressed twice) changes nothing.
+// file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
+// 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
 // No check-in is taken while a page's lists cannot be read: that page could take no vote.
 void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
@@ -68,8 +68,10 @@ void TVoteForm1::VFActivEditBtnClick() {
     m_checkedInNotOpened.reset();
     m_memo->clear();
     m_memo->appendPlainText("voted");
-    for (const ElectionPage page : kPages)
+    for (const ElectionPage page : kPages) {
         kiosk().ballotPage(page).openPosts(checkIn.listsVersion);
+        kiosk().ballotPage(page).clearChoices();
+    }
     m_acceptedName = m_activEdit->text();
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();

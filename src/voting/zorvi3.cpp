@@ -27,13 +27,15 @@ TVoteForm3::TVoteForm3() : BallotPage(kDesign) {
     buildBallot();
 }
 
-// Prepares the three pages for the next voter and brings page 1 back in front.
+// Prepares the three pages for the next voter and brings page 1 back in front. The choices are
+// cleared with the panels: a choice not cast is no one's to see.
 void TVoteForm3::forwardClicked() {
     Kiosk& k = kiosk();
     k.VoteForm1->clearForNextVoter();
     for (const ElectionPage page : kPages) {
         for (const Side side : kSides)
             k.ballotPage(page).postPanel(side)->hide();
+        k.ballotPage(page).clearChoices();
     }
     for (const ElectionPage page : kPages)
         k.ballotPage(page).forwardButton()->hide();

@@ -194,8 +194,10 @@ void ElectionModel::checkIn() {
     }
     m_markers.insert(fileName);
     m_acceptedName = name;
-    for (BallotPost& ballot : m_ballot)
+    for (BallotPost& ballot : m_ballot) {
         ballot.open = true;
+        ballot.selected = 0;
+    }
     for (const int post : {0, 1, 3, 2})
         m_ballot[post].panelShown = true;
     m_forwardShown[0] = true;
@@ -237,6 +239,7 @@ void ElectionModel::forward(int page) {
             for (BallotPost& ballot : m_ballot) {
                 ballot.panelShown = false;
                 ballot.open = false;
+                ballot.selected = 0;
             }
             m_forwardShown.fill(false);
             close(Window::VoteForm3);
