@@ -22,6 +22,8 @@ public:
 
     QLineEdit* nameField() const { return m_activEdit; }
     void VFActivEditBtnClick();
+    // From an accepted check-in to the next-voter reset, a voter's turn is under way.
+    bool voterCheckedIn() const { return m_acceptedName.has_value(); }
     // The next-voter reset's part here: the name field empties and the turn ends.
     void clearForNextVoter();
     // Also ends the voter's turn: the voter checks in again.

@@ -27,9 +27,12 @@ TVoteForm3::TVoteForm3() : BallotPage(kDesign) {
     buildBallot();
 }
 
-// Prepares the three pages for the next voter and brings page 1 back in front. The choices are
-// cleared with the panels: a choice not cast is no one's to see.
 void TVoteForm3::forwardClicked() {
+    nextVoterReset();
+}
+
+// The choices are cleared with the panels: a choice not cast is no one's to see.
+void TVoteForm3::nextVoterReset() {
     Kiosk& k = kiosk();
     k.VoteForm1->clearForNextVoter();
     for (const ElectionPage page : kPages) {
