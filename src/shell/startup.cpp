@@ -21,10 +21,13 @@
 #include "ui/first_idle.h"
 #include "ui/form.h"
 #include "ui/handler_guard.h"
+#include "ui/idle_watch.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
 #include "voting/ballot_page.h"
+#include "voting/zorvi1.h"
+#include "voting/zorvi3.h"
 
 namespace urna {
 namespace {
@@ -105,7 +108,17 @@ int runKioskFrom(const std::string& exePath) {
                      });
     kiosk.run();
     prepareAfterFirstIdle(kiosk);
+    SteadyIdleClock clock;
+    const std::unique_ptr<IdleWatch> idleBallot = watchForABallotLeftOpen(kiosk, clock);
     return QApplication::exec();
+}
+
+// Not while a box waits for its OK: the handler that showed it goes on after it.
+std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& clock) {
+    return std::make_unique<IdleWatch>(clock, kBallotIdleLimit, [&kiosk] {
+        if (kiosk.VoteForm1->voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
+            runGuarded([&kiosk] { kiosk.VoteForm3->nextVoterReset(); });
+    });
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {

@@ -1,11 +1,15 @@
 // Program start-up and end.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace urna {
 
+class IdleClock;
+class IdleWatch;
 class Kiosk;
 
 // Creates the ten windows beside the running executable, shows the main window and runs the
@@ -25,6 +29,12 @@ void prepareForTheFirstVoter(Kiosk& kiosk);
 // Leaves that to the first moment the event loop is idle once the main window has been painted;
 // then, when given, runs after it there.
 void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then = {});
+
+// A voter's turn left this long without a key press or a click in any window ends as "Закончить
+// голосование" ends it, so that the next person at the kiosk finds no ballot open. Start-up runs
+// the watch on the steady clock.
+inline constexpr std::chrono::minutes kBallotIdleLimit{3};
+std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& clock);
 
 // The text of the box that turns away a second kiosk.
 inline constexpr const char* kAlreadyRunningText = "Программа уже запущена из этой папки.";

@@ -70,11 +70,21 @@ void BallotPage::closePosts() {
 
 void BallotPage::closeVoterBallot() {
     closePosts();
+    clearChoices();
+    for (PostControls& post : m_posts)
+        post.panel->hide();
+}
+
+void BallotPage::clearChoices() {
     for (PostControls& post : m_posts) {
         for (QRadioButton* radio : post.radios)
             clearSelection(*radio);
-        post.panel->hide();
     }
+}
+
+void BallotPage::ensureListsLoaded() {
+    if (!m_listsLoaded)
+        reloadLists({false, false});
 }
 
 void BallotPage::revealOpenPosts() {
@@ -124,19 +134,26 @@ void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& list
 }
 
 void BallotPage::takeListsOf(int64_t listsVersion) {
-    if (listsVersion != m_listsVersion)
+    if (!m_listsLoaded || listsVersion != m_listsVersion)
         reloadLists({true, true});
 }
 
-void BallotPage::reloadLists(std::array<bool, 2> changedPosts) {
+std::array<bool, 2> BallotPage::reloadLists(std::array<bool, 2> retitledPosts) {
+    const PageCandidates shown = m_candidates;
+    m_listsLoaded = false;
     m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
+    m_listsLoaded = true;
+    std::array<bool, 2> changed{};
     for (const Side side : kSides) {
-        if (changedPosts[sideIndex(side)]) {
-            for (QRadioButton* radio : m_posts[sideIndex(side)].radios)
+        const int s = sideIndex(side);
+        changed[s] = m_candidates[s] != shown[s];
+        if (retitledPosts[s] || changed[s]) {
+            for (QRadioButton* radio : m_posts[s].radios)
                 clearSelection(*radio);
         }
         labelPost(side);
     }
+    return changed;
 }
 
 void BallotPage::labelPost(Side side) {
@@ -151,9 +168,7 @@ void BallotPage::labelPost(Side side) {
 // Loads the ballot copy. The buttons are labelled before the tallies are read, so that a tally
 // file that cannot be read yet leaves a page that can take votes once it can.
 void BallotPage::FormCreate() {
-    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
-    for (const Side side : kSides)
-        labelPost(side);
+    reloadLists({false, false});
     loadTallies();
 }
 
@@ -186,8 +201,12 @@ void BallotPage::FormClose() {
 
 // One press counts at most one vote (the group allows one selection) and stores the page's
 // tallies at once, so that a counted vote survives a crash; a failed store counts nothing. The
-// press closes the post until the next check-in, whether or not a candidate was selected.
+// press closes the post until the next check-in, whether or not a candidate was selected. Lists
+// that could not be read are read first: while they cannot, the post stays open and counts
+// nothing, and a list that turns out other than the one shown is shown before anyone votes on it.
 void BallotPage::castVote(Side side) {
+    if (!m_listsLoaded && reloadLists({false, false})[sideIndex(side)])
+        throw Error(kListReadAgainText);
     PostControls& post = m_posts[sideIndex(side)];
     int votedSlot = 0;
     for (int slot = 1; slot <= kSlotCount; ++slot) {

@@ -4,7 +4,9 @@
 // raised by votes and stored at once and at every close, and zeroed for a post whose new list a
 // setup page has stored. A tally file that could not be read at creation leaves the tallies not
 // loaded: they are read again before anything is stored, so counts that were never loaded are
-// never stored over the file.
+// never stored over the file. Lists whose last read failed are not loaded either: the page takes
+// no vote until a read of them succeeds, so no vote goes to a slot whose name the page did not
+// show.
 #pragma once
 
 #include <QRect>
@@ -21,6 +23,9 @@ namespace urna {
 // The box of a vote refused because a new election began since the voter checked in.
 inline constexpr const char* kNewElectionText =
     "Начаты новые выборы. Голос не учтён: отметьтесь ещё раз.";
+// The box of a vote refused because the post's list, read again, is not the one the voter saw.
+inline constexpr const char* kListReadAgainText =
+    "Список кандидатов обновлён. Голос не учтён: проголосуйте ещё раз.";
 
 struct BallotPageDesign {
     ElectionPage page;
@@ -58,7 +63,11 @@ public:
     void closePosts();
     // Closes the voter's posts and hides them, their choices cleared: a vote refused because a
     // new election began closes the ballot on every page.
-    void closeVoterBallot();
+    virtual void closeVoterBallot();
+    // Clears every choice of both posts: no voter finds another's choice made.
+    void clearChoices();
+    // Reads the lists again when their last read failed; raises while it still fails.
+    void ensureListsLoaded();
     bool postOpen(Side side) const { return m_postOpen[sideIndex(side)]; }
     // Shows the panels of the posts still open and the forward button.
     void revealOpenPosts();
@@ -97,9 +106,9 @@ private:
 
     void buildPost(Side side);
     void labelPost(Side side);
-    // Reads the page's lists from the store and labels both posts; the changed posts lose their
-    // selection.
-    void reloadLists(std::array<bool, 2> changedPosts);
+    // Reads the page's lists from the store and labels both posts. The retitled posts, and those
+    // whose names the read changed, lose their selection; returns the latter.
+    std::array<bool, 2> reloadLists(std::array<bool, 2> retitledPosts);
     void castVote(Side side);
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.
@@ -114,6 +123,7 @@ private:
     PageCandidates m_candidates;
     PageTallies m_tallies{};
     int64_t m_listsVersion = 0;
+    bool m_listsLoaded = false;
     bool m_talliesLoaded = false;
     std::array<bool, 2> m_postOpen{};
     int64_t m_voterElection = 0;  // of the lists' version the voter checked in on

@@ -23,8 +23,14 @@ TVoteForm1::TVoteForm1() : BallotPage(ballotPageDesign(ElectionPage::Page1)) {
 }
 
 // A name that has checked in before is turned away; any other is recorded at once by its marker
-// file, opens the six posts for one vote each and shows the ballot of pages 1 and 2.
+// file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
+// 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
+// No check-in is taken while a page's lists cannot be read: that page could take no vote.
 void TVoteForm1::VFActivEditBtnClick() {
+    if (m_acceptedName == m_activEdit->text())
+        return;
+    for (const ElectionPage page : kPages)
+        kiosk().ballotPage(page).ensureListsLoaded();
     const std::string name = m_activEdit->text().toStdString();  // UTF-8: every letter as typed
     ElectionStore::CheckIn checkIn;
     if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
@@ -46,14 +52,27 @@ void TVoteForm1::VFActivEditBtnClick() {
     m_checkedInNotOpened.reset();
     m_memo->clear();
     m_memo->appendPlainText("voted");
-    for (const ElectionPage page : kPages)
+    for (const ElectionPage page : kPages) {
         kiosk().ballotPage(page).openPosts(checkIn.listsVersion);
+        kiosk().ballotPage(page).clearChoices();
+    }
+    m_acceptedName = m_activEdit->text();
     BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();
     page2.postPanel(Side::Right)->show();
     page2.postPanel(Side::Left)->show();
     forwardButton()->show();
+}
+
+void TVoteForm1::clearForNextVoter() {
+    m_activEdit->setText(QString());
+    m_acceptedName.reset();
+}
+
+void TVoteForm1::closeVoterBallot() {
+    BallotPage::closeVoterBallot();
+    m_acceptedName.reset();
 }
 
 void TVoteForm1::forwardClicked() {

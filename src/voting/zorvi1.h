@@ -1,6 +1,7 @@
 // Ballot page 1: the President and the Minister of Education, and the voter check-in.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ public:
 
     QLineEdit* nameField() const { return m_activEdit; }
     void VFActivEditBtnClick();
+    // From an accepted check-in to the next-voter reset, a voter's turn is under way.
+    bool voterCheckedIn() const { return m_acceptedName.has_value(); }
+    // The next-voter reset's part here: the name field empties and the turn ends.
+    void clearForNextVoter();
+    // Also ends the voter's turn: the voter checks in again.
+    void closeVoterBallot() override;
 
 protected:
     void forwardClicked() override;  // VFNextBtn1Click
@@ -32,6 +39,8 @@ private:
     // could not be read), with the lists' version of that check-in: pressed again, it opens the
     // ballot rather than being turned away as having voted.
     std::optional<std::pair<std::string, int64_t>> m_checkedInNotOpened;
+    // The name of the voter whose turn is under way, as the field held it at the check-in.
+    std::optional<QString> m_acceptedName;
 };
 
 }  // namespace urna

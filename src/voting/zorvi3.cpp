@@ -1,6 +1,5 @@
 #include "voting/zorvi3.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "shell/kiosk.h"
@@ -12,13 +11,18 @@ TVoteForm3::TVoteForm3() : BallotPage(ballotPageDesign(ElectionPage::Page3)) {
     buildBallot();
 }
 
-// Prepares the three pages for the next voter and brings page 1 back in front.
 void TVoteForm3::forwardClicked() {
+    nextVoterReset();
+}
+
+// The choices are cleared with the panels: a choice not cast is no one's to see.
+void TVoteForm3::nextVoterReset() {
     Kiosk& k = kiosk();
-    k.VoteForm1->nameField()->setText(QString());
+    k.VoteForm1->clearForNextVoter();
     for (const ElectionPage page : kPages) {
         for (const Side side : kSides)
             k.ballotPage(page).postPanel(side)->hide();
+        k.ballotPage(page).clearChoices();
     }
     for (const ElectionPage page : kPages)
         k.ballotPage(page).forwardButton()->hide();

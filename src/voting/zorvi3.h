@@ -12,8 +12,11 @@ class TVoteForm3 : public BallotPage {
 public:
     TVoteForm3();
 
+    // Prepares the three pages for the next voter and brings page 1 back in front.
+    void nextVoterReset();
+
 protected:
-    void forwardClicked() override;  // VFNextBtn3Click: the next-voter reset
+    void forwardClicked() override;  // VFNextBtn3Click
 };
 
 }  // namespace urna

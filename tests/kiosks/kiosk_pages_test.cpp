@@ -230,6 +230,29 @@ TEST_F(KioskPages, ACheckInWhoseBallotCannotBeRelabelledOpensItAtTheNextPress) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{kRefusal});
 }
 
+// The lists cannot be read from the start: no check-in is recorded until they can.
+TEST_F(KioskPages, ListsThatCannotBeReadTakeNoCheckInUntilTheyCan) {
+    adminSql("REVOKE EXECUTE ON FUNCTION urna.read_lists(smallint[]) FROM urna_kiosk");
+    auto session = startKiosk();
+    EXPECT_FALSE(boxes.take().empty());
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    for (int press = 0; press < 2; ++press) {
+        voter.checkIn("Иванов Иван");
+        EXPECT_TRUE(takeErrorBox().contains("не разрешает это действие")) << press;
+    }
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "0");
+
+    adminSql("GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]) TO urna_kiosk");
+    click(voter.control(1, "VFActivEditBtn"));
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_TRUE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(ballotNames(session->kiosk(), PostId::Prezident).mid(0, 4),
+              (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+}
+
 TEST_F(KioskPages, AVoteOnListsChangedMeanwhileIsRefusedAndTheBallotRelabelled) {
     auto session = startKiosk();
     BallotDriver voter(session->kiosk());

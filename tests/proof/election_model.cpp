@@ -169,9 +169,12 @@ void ElectionModel::start() {
     }
     m_forwardShown = {false, true, true};
     m_nameField = kPrompt;
+    m_acceptedName.reset();
 }
 
 void ElectionModel::checkIn() {
+    if (m_acceptedName == m_nameField)
+        return;  // the voter whose turn it is pressed again
     const QString name = m_nameField;
     const QString fileName = name + ".txt";
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':')) {
@@ -190,8 +193,11 @@ void ElectionModel::checkIn() {
         return;
     }
     m_markers.insert(fileName);
-    for (BallotPost& ballot : m_ballot)
+    m_acceptedName = name;
+    for (BallotPost& ballot : m_ballot) {
         ballot.open = true;
+        ballot.selected = 0;
+    }
     for (const int post : {0, 1, 3, 2})
         m_ballot[post].panelShown = true;
     m_forwardShown[0] = true;
@@ -229,9 +235,11 @@ void ElectionModel::forward(int page) {
             break;
         default:
             m_nameField.clear();
+            m_acceptedName.reset();
             for (BallotPost& ballot : m_ballot) {
                 ballot.panelShown = false;
                 ballot.open = false;
+                ballot.selected = 0;
             }
             m_forwardShown.fill(false);
             close(Window::VoteForm3);

@@ -197,6 +197,7 @@ private:
     std::array<BallotPost, kModelPosts> m_ballot;
     std::array<bool, 3> m_forwardShown{};
     QString m_nameField;
+    std::optional<QString> m_acceptedName;  // the voter whose turn is under way
     std::array<SetupPost, kModelPosts> m_setup;
     std::array<ResultsPost, kModelPosts> m_results;
     std::vector<ExpectedBox> m_boxes;

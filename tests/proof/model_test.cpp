@@ -963,7 +963,11 @@ TEST(ModelRunCoverage, TheSeedsReachTheCasesThatMatter) {
             const bool ballotOpen = m.visible(Window::VoteForm1) || m.visible(Window::VoteForm2) ||
                                     m.visible(Window::VoteForm3);
             applyToModel(m, a);
-            for (const ExpectedBox& box : m.takeBoxes()) {
+            const std::vector<ExpectedBox> boxes = m.takeBoxes();
+            if (a.kind == Action::Kind::CheckIn && boxes.empty() &&
+                m.markerFiles().size() == markers)
+                ++seen["second press for the voter whose turn it is"];
+            for (const ExpectedBox& box : boxes) {
                 if (box.plain) {
                     ++seen["refused check-in"];
                     if (!m.markerFiles().contains(m.nameField() + ".txt"))
@@ -998,6 +1002,7 @@ TEST(ModelRunCoverage, TheSeedsReachTheCasesThatMatter) {
          {"accepted check-in", "refused check-in", "refused under another letter case",
           "name that forms no marker path", "counted vote on page 1", "counted vote on page 2",
           "counted vote on page 3", "second count step of a post", "count that does not convert",
+          "second press for the voter whose turn it is",
           "main window closed with a ballot page open", "\"#\" slot hidden on a ballot page",
           "stored name on a ballot page", "\"#\" row hidden on a results page"}) {
         EXPECT_GT(seen[name], 0) << name;

@@ -57,8 +57,11 @@ TEST(RealMessageBox, ARefusedMarkupNameIsShownAsText) {
     test::click(test::widgetNamed(session.window("Index"), "InZorviPic"));
     QWidget* page = session.window("VoteForm1");
     auto* field = test::named<QLineEdit>(page, "VFActivEdit");
+    for (const QString& name : {kMarkupName, QString("Другой")}) {
+        test::typeInto(field, name);
+        test::click(test::widgetNamed(page, "VFActivEditBtn"));
+    }
     test::typeInto(field, kMarkupName);
-    test::click(test::widgetNamed(page, "VFActivEditBtn"));
 
     const SeenBox seen =
         answerRealBox([&] { test::click(test::widgetNamed(page, "VFActivEditBtn")); });

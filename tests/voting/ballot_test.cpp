@@ -84,16 +84,38 @@ TEST_F(Ballot, PassingOverAPostCountsNothing) {
     EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", kZero, "MinObr", kZero));
 }
 
-TEST_F(Ballot, ASelectionWithoutAVoteCountsNothingAndStaysForTheNextVoter) {
+// A choice made but not cast is counted for nobody and shown to nobody: the next-voter reset and
+// every accepted check-in clear the choices of all three pages.
+TEST_F(Ballot, AChoiceNotCastCountsNothingAndTheNextVoterFindsNoneMade) {
+    const std::pair<PostId, int> choices[] = {
+        {PostId::Prezident, 3}, {PostId::Mculture, 2}, {PostId::Kraeved, 4}};
+    const auto anyChosen = [&] {
+        for (const auto& [post, slot] : choices) {
+            if (radio(post, slot)->isChecked())
+                return true;
+        }
+        return false;
+    };
+    const auto chooseOnEveryPage = [&] {
+        for (const auto& [post, slot] : choices) {
+            select(post, slot);
+            if (pageOf(post) < 3)
+                forward(pageOf(post));
+        }
+        ASSERT_TRUE(radio(PostId::Kraeved, 4)->isChecked());
+    };
     openVoting();
     checkIn("Иванов Иван");
-    select(PostId::Prezident, 3);
-    forward(1);
-    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", kZero, "MinObr", kZero));
-    forward(2);
+    chooseOnEveryPage();
     forward(3);
+    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", kZero, "MinObr", kZero));
+    EXPECT_FALSE(anyChosen()) << "after the next-voter reset";
+
     checkIn("Петров Пётр");
-    EXPECT_TRUE(radio(PostId::Prezident, 3)->isChecked());
+    chooseOnEveryPage();
+    openVoting();
+    checkIn("Сидоров Семён");  // before the reset
+    EXPECT_FALSE(anyChosen()) << "after another check-in";
 }
 
 TEST_F(Ballot, AVoterGoesThroughTheThreePagesAndTheNextFindsAFreshBallot) {

@@ -16,6 +16,12 @@ protected:
         return test::readFileBytes(votersFolder(session.dir().exePath()) + utf8Name + ".txt");
     }
     std::string voters() { return test::listFolder(votersFolder(session.dir().exePath())); }
+    // Through the three pages to "Закончить голосование".
+    void nextVoter() {
+        forward(1);
+        forward(2);
+        forward(3);
+    }
     bool ballotOpen() {
         return test::shown(postPanel(PostId::Prezident)) &&
                test::shown(postPanel(PostId::MinObr)) && test::shown(postPanel(PostId::Mculture)) &&
@@ -46,10 +52,31 @@ TEST_F(CheckIn, EnterInTheNameFieldChecksIn) {
     EXPECT_TRUE(ballotOpen());
 }
 
+// Enter pressed twice, or OK after Enter: the voter's own turn goes on as it was.
+TEST_F(CheckIn, PressingAgainForTheVoterWhoseTurnItIsChangesNothing) {
+    checkIn("Иванов Иван");
+    vote(PostId::MinObr, 1);
+    BoxRecorder boxes;
+    test::pressEnter(nameField());
+    test::click(control(1, "VFActivEditBtn"));
+    checkIn("Иванов Иван");  // typed again as it was
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(page(1)->isVisible());
+    EXPECT_TRUE(test::shown(postPanel(PostId::Prezident)));
+    EXPECT_FALSE(test::shown(postPanel(PostId::MinObr))) << "no second vote on a post";
+    EXPECT_EQ(voters(), "Иванов Иван.txt");
+
+    // The same name after the next-voter reset is a voter who has voted.
+    nextVoter();
+    checkIn("Иванов Иван");
+    EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Иванов Иван, вы уже проголосовали!"});
+}
+
 TEST_F(CheckIn, ANameThatHasVotedIsRefusedAndClosesThePage) {
     checkIn("Иванов Иван");
+    checkIn("Петров Пётр");  // the next voter, before the reset
     BoxRecorder boxes;
-    test::click(control(1, "VFActivEditBtn"));  // the same voter pressing OK again
+    checkIn("Иванов Иван");
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Plain);
     EXPECT_EQ(boxes.boxes()[0].text, "Уважаемый Иванов Иван, вы уже проголосовали!");
@@ -123,15 +150,15 @@ TEST_F(CheckIn, ASecondNameBeforeAnyForwardButtonOpensTheBallotAgain) {
 TEST_F(CheckIn, TheEmptyNameAndThePromptAreNamesLikeAnyOther) {
     checkIn("");
     EXPECT_EQ(marker(""), "voted\r\n");
-    openVoting();
+    nextVoter();
     BoxRecorder boxes;
-    checkIn("");
+    test::click(control(1, "VFActivEditBtn"));  // the reset left the field empty
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый , вы уже проголосовали!"});
 
     openVoting();
     checkIn("Фамилия и Имя");
     EXPECT_TRUE(boxes.take().empty());
-    openVoting();
+    nextVoter();
     checkIn("Фамилия и Имя");
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Фамилия и Имя, вы уже проголосовали!"});
 }
