@@ -104,19 +104,23 @@ protected:
         for (KioskRun& run : runs) {
             ASSERT_EQ(run.run.exitCode, 0) << run.run.err;
             std::istringstream out(run.run.out);
-            std::string word;
-            while (out >> word) {
-                int line = 0, post = 0, slot = 0;
-                if (word == "accepted" && out >> line) {
-                    run.accepted.insert(line);
-                } else if (word == "refused" && out >> line) {
-                    run.refused.insert(line);
-                } else if (word == "errors" && out >> run.errors) {
-                } else if (word == "vote" && out >> line >> post >> slot) {
+            std::string text;
+            while (std::getline(out, text)) {
+                std::istringstream line(text);
+                std::string word;
+                int number = 0, post = 0, slot = 0;
+                line >> word;
+                if (word == "error") {
+                    ++run.errors;
+                } else if (word == "accepted" && line >> number) {
+                    run.accepted.insert(number);
+                } else if (word == "refused" && line >> number) {
+                    run.refused.insert(number);
+                } else if (word == "vote" && line >> number >> post >> slot) {
                     ++run.votes[{post, slot}];
                     ++run.voteLines;
                 } else {
-                    FAIL() << "the driver printed " << word;
+                    FAIL() << "the driver printed " << text;
                 }
             }
         }
