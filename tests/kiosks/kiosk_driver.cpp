@@ -1,7 +1,7 @@
 // A kiosk's real windows, drawn offscreen, on a server's election, with voters at them: the eight
 // kiosk tests run one of these per kiosk, each as its own process.
 //
-//   kiosk_driver [--give-up-after SECONDS] CONNINFO VOTERS
+//   kiosk_driver [--give-up-after SECONDS] [--wait-at LINE] CONNINFO VOTERS
 //
 // VOTERS has a line per voter: the choices the voter chooses for the six posts in catalogue order
 // (0: the voter presses "Проголосовать" with none selected), then the name, e.g.
@@ -14,6 +14,8 @@
 //   accepted N      the check-in of line N (from 1) was accepted and the ballot opened
 //   refused N       the name of line N was turned away as having voted
 //   vote N P S      line N's vote for post P (1 to 6), slot S, was counted: its panel hid
+// With --wait-at, the check-in of that line is followed by a read of a line from standard input
+// (or its end) before the voter goes on, so that a test can act while the kiosk is mid-list.
 // Exits 0 when every voter is through, 2 on a usage fault, 3 when a press fails for SECONDS
 // (60 unless given).
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -64,6 +67,7 @@ std::vector<Voter> readVoters(const char* path) {
 
 struct Options {
     int giveUpSeconds = 60;
+    int waitAtLine = 0;  // none
     const char* conninfo = nullptr;
     const char* voters = nullptr;
 };
@@ -73,12 +77,13 @@ std::optional<Options> readOptions(int argc, char** argv) {
     std::vector<const char*> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--give-up-after" && i + 1 < argc) {
+        if ((arg == "--give-up-after" || arg == "--wait-at") && i + 1 < argc) {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || value <= 0 || value > 1000000)
                 return std::nullopt;
-            options.giveUpSeconds = static_cast<int>(value);
+            (arg == "--wait-at" ? options.waitAtLine : options.giveUpSeconds) =
+                static_cast<int>(value);
         } else {
             operands.push_back(argv[i]);
         }
@@ -136,6 +141,10 @@ public:
                 return refused || m_voter.panelShown(PostId::Prezident);
             });
         say((refused ? "refused " : "accepted ") + std::to_string(line));
+        if (line == m_options.waitAtLine) {
+            std::string word;
+            std::getline(std::cin, word);
+        }
         if (refused)
             return;
         for (const ElectionPage page : kPages) {
@@ -172,7 +181,9 @@ int main(int argc, char** argv) {
     using namespace urna;
     const std::optional<test::Options> options = test::readOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: kiosk_driver [--give-up-after SECONDS] CONNINFO VOTERS\n");
+        std::fprintf(stderr,
+                     "usage: kiosk_driver [--give-up-after SECONDS] [--wait-at LINE] CONNINFO "
+                     "VOTERS\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
