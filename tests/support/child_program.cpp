@@ -19,6 +19,11 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 ||
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
         throw std::runtime_error("pipe failed");
+    // Made before the fork: the child of a program with threads must not allocate.
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid < 0)
@@ -32,10 +37,6 @@ ChildProgram::ChildProgram(const std::vector<std::string>& argv, const std::stri
         dup2(err[1], STDERR_FILENO);
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             _exit(126);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }

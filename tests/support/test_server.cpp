@@ -34,6 +34,9 @@ void appendToFile(const std::string& path, const std::string& text) {
 // ends it first.
 int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
                   const std::string& folder, const std::string& passwordFile) {
+    const std::string asServer = geteuid() == 0 ? "runuser -u postgres -- " : "";
+    const std::string script =
+        "read unused; " + asServer + "\"$1\" -D \"$2\" -m immediate -w stop; rm -rf \"$3\" \"$4\"";
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -50,9 +53,6 @@ int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
         dup2(devNull, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
-        const std::string asServer = geteuid() == 0 ? "runuser -u postgres -- " : "";
-        const std::string script = "read unused; " + asServer +
-                                   "\"$1\" -D \"$2\" -m immediate -w stop; rm -rf \"$3\" \"$4\"";
         execl("/bin/sh", "sh", "-c", script.c_str(), "sh", pgCtl.c_str(), dataFolder.c_str(),
               folder.c_str(), passwordFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
