@@ -3,17 +3,15 @@
 // counters, and a server crash in the middle loses no acknowledged vote and stops no kiosk.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "kiosks/kiosks_fixture.h"
-#include "support/run_program.h"
+#include "support/child_program.h"
 
 namespace urna::test {
 namespace {
@@ -32,6 +30,7 @@ struct KioskRun {
     std::map<std::tuple<int, int>, int> votes;  // (post, slot) -> votes acknowledged
     int voteLines = 0;
     int errors = 0;  // error boxes, each press then made again
+    int waitAt = 0;  // the line after whose check-in the driver waits for a word (0: none)
     ProgramRun run;
 };
 
@@ -78,11 +77,13 @@ protected:
         return runs;
     }
 
-    // Runs a driver per kiosk, all at once, and reads what each acknowledged; during() runs
-    // beside them.
-    void drive(std::vector<KioskRun>& runs, const std::function<void()>& during = {}) {
-        std::vector<std::thread> threads;
+    using Drivers = std::vector<std::unique_ptr<ChildProgram>>;
+
+    // Runs a driver per kiosk, all at once, and reads what each acknowledged; during() acts on
+    // the drivers while they run.
+    void drive(std::vector<KioskRun>& runs, const std::function<void(Drivers&)>& during = {}) {
         std::vector<std::unique_ptr<KioskDir>> files;
+        Drivers drivers;
         for (KioskRun& run : runs) {
             files.push_back(std::make_unique<KioskDir>(false));
             std::string lines;
@@ -93,30 +94,36 @@ protected:
             }
             const std::string path = files.back()->path("voters.txt");
             writeFileBytes(path, lines);
-            threads.emplace_back([&run, path, conninfo = kioskConninfo()] {
-                run.run = runProgram({URNA_KIOSK_DRIVER_PATH, conninfo, path});
-            });
+            std::vector<std::string> argv = {URNA_KIOSK_DRIVER_PATH};
+            if (run.waitAt > 0)
+                argv.insert(argv.end(), {"--wait-at", std::to_string(run.waitAt)});
+            argv.insert(argv.end(), {kioskConninfo(), path});
+            drivers.push_back(std::make_unique<ChildProgram>(argv));
         }
         if (during)
-            during();
-        for (std::thread& thread : threads)
-            thread.join();
+            during(drivers);
+        for (size_t k = 0; k < runs.size(); ++k)
+            runs[k].run = drivers[k]->finish();
         for (KioskRun& run : runs) {
             ASSERT_EQ(run.run.exitCode, 0) << run.run.err;
             std::istringstream out(run.run.out);
-            std::string word;
-            while (out >> word) {
-                int line = 0, post = 0, slot = 0;
-                if (word == "accepted" && out >> line) {
-                    run.accepted.insert(line);
-                } else if (word == "refused" && out >> line) {
-                    run.refused.insert(line);
-                } else if (word == "errors" && out >> run.errors) {
-                } else if (word == "vote" && out >> line >> post >> slot) {
+            std::string text;
+            while (std::getline(out, text)) {
+                std::istringstream line(text);
+                std::string word;
+                int number = 0, post = 0, slot = 0;
+                line >> word;
+                if (word == "error") {
+                    ++run.errors;
+                } else if (word == "accepted" && line >> number) {
+                    run.accepted.insert(number);
+                } else if (word == "refused" && line >> number) {
+                    run.refused.insert(number);
+                } else if (word == "vote" && line >> number >> post >> slot) {
                     ++run.votes[{post, slot}];
                     ++run.voteLines;
                 } else {
-                    FAIL() << "the driver printed " << word;
+                    FAIL() << "the driver printed " << text;
                 }
             }
         }
@@ -168,23 +175,33 @@ TEST_F(EightKiosks, AThousandVotersEachNameAcceptedOnceAndEveryVoteCounted) {
 }
 
 // The server crashes while four kiosks vote and is started again: the kiosks carry on, every
-// vote they acknowledged is counted once, and nothing else is.
+// vote they acknowledged is counted once, and nothing else is. The crash comes once every kiosk
+// has acknowledged a vote, and no kiosk gets past the middle of its list before it; the server
+// comes back once every kiosk has met it down.
 TEST_F(EightKiosks, AServerCrashInTheMiddleLosesNoAcknowledgedVote) {
     std::vector<KioskRun> runs = plan(4, 200);
-    drive(runs, [&] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (std::stoi(adminSql("SELECT coalesce(sum(count), 0) FROM urna.counters")) < 150 &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (KioskRun& run : runs)
+        run.waitAt = static_cast<int>(run.voters.size()) / 2;
+    drive(runs, [&](Drivers& drivers) {
+        for (size_t k = 0; k < drivers.size(); ++k) {
+            const std::string waiting = std::to_string(runs[k].waitAt);
+            const auto votedOrWaits = [&](const std::string& line) {
+                return line.rfind("vote ", 0) == 0 || line == "accepted " + waiting ||
+                       line == "refused " + waiting;
+            };
+            ASSERT_TRUE(drivers[k]->nextLine(votedOrWaits)) << "kiosk " << k << " ended first";
+        }
         testServer().stopImmediately();
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (const auto& driver : drivers)
+            driver->send("go");
+        const auto error = [](const std::string& line) { return line.rfind("error ", 0) == 0; };
+        bool allMetTheCrash = true;
+        for (const auto& driver : drivers)
+            allMetTheCrash = driver->nextLine(error).has_value() && allMetTheCrash;
         testServer().start();
+        EXPECT_TRUE(allMetTheCrash) << "a kiosk ended without meeting the crash";
     });
     expectOneElection(runs, 160);
-    int errors = 0;
-    for (const KioskRun& run : runs)
-        errors += run.errors;
-    EXPECT_GT(errors, 0) << "the crash came after the voting";
 }
 
 }  // namespace

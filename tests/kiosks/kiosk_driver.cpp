@@ -1,26 +1,33 @@
 // A kiosk's real windows, drawn offscreen, on a server's election, with voters at them: the eight
 // kiosk tests run one of these per kiosk, each as its own process.
 //
-//   kiosk_driver CONNINFO VOTERS
+//   kiosk_driver [--give-up-after SECONDS] [--wait-at LINE] CONNINFO VOTERS
 //
 // VOTERS has a line per voter: the choices the voter chooses for the six posts in catalogue order
 // (0: the voter presses "Проголосовать" with none selected), then the name, e.g.
 // "2 0 1 3 1 4 Иванов Иван". Each voter checks in, votes on every post and goes through the three
 // pages to "Закончить голосование", as a voter does. A press that shows an error box (the server
-// cannot be reached) is made again until it succeeds, as a voter would be told to. Prints, a line
-// each and as it happens, what the kiosk acknowledged:
+// cannot be reached) is made again until it succeeds, as a voter would be told to. Every box is
+// answered from the start, the kiosk's start-up included. Prints, a line each and as it happens,
+// what the kiosk showed and acknowledged:
+//   error TEXT      an error box was shown (at start-up, or at a press then made again)
 //   accepted N      the check-in of line N (from 1) was accepted and the ballot opened
 //   refused N       the name of line N was turned away as having voted
 //   vote N P S      line N's vote for post P (1 to 6), slot S, was counted: its panel hid
-//   errors K        at the end: the error boxes shown, each followed by the press made again
-// Exits 0 when every voter is through, 2 on a usage fault, 3 when a press fails for a minute.
+// With --wait-at, the check-in of that line is followed by a read of a line from standard input
+// (or its end) before the voter goes on, so that a test can act while the kiosk is mid-list.
+// Exits 0 when every voter is through, 2 on a usage fault, 3 when a press fails for SECONDS
+// (60 unless given).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,24 +65,63 @@ std::vector<Voter> readVoters(const char* path) {
     return voters;
 }
 
+struct Options {
+    int giveUpSeconds = 60;
+    int waitAtLine = 0;  // none
+    const char* conninfo = nullptr;
+    const char* voters = nullptr;
+};
+
+std::optional<Options> readOptions(int argc, char** argv) {
+    Options options;
+    std::vector<const char*> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--give-up-after" || arg == "--wait-at") && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value <= 0 || value > 1000000)
+                return std::nullopt;
+            (arg == "--wait-at" ? options.waitAtLine : options.giveUpSeconds) =
+                static_cast<int>(value);
+        } else {
+            operands.push_back(argv[i]);
+        }
+    }
+    if (operands.size() != 2)
+        return std::nullopt;
+    options.conninfo = operands[0];
+    options.voters = operands[1];
+    return options;
+}
+
+void say(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
 class Driver {
 public:
-    explicit Driver(Kiosk& kiosk) : m_voter(kiosk) {}
+    // The recorder answers the boxes of the kiosk's start-up too, so it must exist before the
+    // kiosk does.
+    Driver(BoxRecorder& boxes, Kiosk& kiosk, const Options& options)
+        : m_boxes(boxes), m_voter(kiosk), m_options(options) {
+        sayErrors(m_boxes.take());
+    }
 
     // Presses (press) until done() holds; a press that shows an error box is made again.
-    // Returns the texts of the boxes of the last press.
-    std::vector<QString> pressUntil(const std::function<void()>& press,
-                                    const std::function<bool()>& done) {
+    void pressUntil(const std::function<void()>& press, const std::function<bool()>& done) {
         QElapsedTimer waiting;
         waiting.start();
         for (;;) {
             press();
-            std::vector<QString> texts = m_boxes.take();
+            const std::vector<QString> texts = m_boxes.take();
             if (done())
-                return texts;
-            m_errors += static_cast<int>(texts.size());
-            if (waiting.elapsed() > 60000) {
-                std::fprintf(stderr, "kiosk_driver: a press fails for a minute: %s\n",
+                return;
+            sayErrors(texts);
+            if (waiting.elapsed() > m_options.giveUpSeconds * qint64{1000}) {
+                std::fprintf(stderr, "kiosk_driver: a press fails for %d s: %s\n",
+                             m_options.giveUpSeconds,
                              texts.empty() ? "(no box)" : texts.back().toStdString().c_str());
                 std::exit(3);
             }
@@ -95,6 +141,10 @@ public:
                 return refused || m_voter.panelShown(PostId::Prezident);
             });
         say((refused ? "refused " : "accepted ") + std::to_string(line));
+        if (line == m_options.waitAtLine) {
+            std::string word;
+            std::getline(std::cin, word);
+        }
         if (refused)
             return;
         for (const ElectionPage page : kPages) {
@@ -113,17 +163,15 @@ public:
         }
     }
 
-    void sayErrors() { say("errors " + std::to_string(m_errors)); }
-
 private:
-    static void say(const std::string& text) {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
+    static void sayErrors(const std::vector<QString>& texts) {
+        for (const QString& text : texts)
+            say("error " + text.simplified().toStdString());
     }
 
+    BoxRecorder& m_boxes;
     BallotDriver m_voter;
-    BoxRecorder m_boxes;
-    int m_errors = 0;
+    const Options& m_options;
 };
 
 }  // namespace
@@ -131,20 +179,23 @@ private:
 
 int main(int argc, char** argv) {
     using namespace urna;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kiosk_driver CONNINFO VOTERS\n");
+    const std::optional<test::Options> options = test::readOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: kiosk_driver [--give-up-after SECONDS] [--wait-at LINE] CONNINFO "
+                     "VOTERS\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     registerFontSubstitutes();
-    const std::vector<test::Voter> voters = test::readVoters(argv[2]);
+    const std::vector<test::Voter> voters = test::readVoters(options->voters);
     test::KioskDir dir;
-    Kiosk kiosk(dir.exePath(), std::make_unique<server::ServerElection>(argv[1]));
+    test::BoxRecorder boxes;
+    Kiosk kiosk(dir.exePath(), std::make_unique<server::ServerElection>(options->conninfo));
     kiosk.run();
-    test::Driver driver(kiosk);
+    test::Driver driver(boxes, kiosk, *options);
     for (size_t i = 0; i < voters.size(); ++i)
         driver.serve(static_cast<int>(i) + 1, voters[i]);
-    driver.sayErrors();
     return 0;
 }

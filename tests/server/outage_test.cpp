@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -100,65 +103,113 @@ TEST_F(OutageTest, AnAttemptWhoseReplyIsLostCountsOnceWhenSentAgain) {
               "4=1 7=1");
 }
 
-// Kiosks check voters in and vote without pause while the server is killed and started again;
-// each kiosk presses again after a failure, as a voter does while the panel stays. Every
+// Kiosks check voters in and vote without pause, until told to stop, while the server is killed
+// and started again; each kiosk presses again after a failure, as a voter does while the panel
+// stays. The kill comes once every kiosk has acknowledged votes, the server comes back once every
+// kiosk has met it down, and the kiosks stop once each has acknowledged votes since. Every
 // acknowledged vote is in, none twice, and every voter is in once.
 TEST_F(OutageTest, AServerKilledMidVotingLosesNothingAcknowledged) {
-    constexpr int kKiosks = 4;
-    constexpr int kVotersEach = 60;
-    std::atomic<int> acknowledged{0};
-    std::atomic<int> failures{0};
-    std::atomic<int> refusedCheckIns{0};
-    std::map<std::pair<int, int>, int> expected[kKiosks];
+    constexpr int kVotesBetweenSteps = 10;
+    struct KioskVoting {
+        std::thread thread;
+        std::atomic<int> acknowledged{0};
+        std::atomic<int> failures{0};
+        std::atomic<bool> ended{false};
+        int voters = 0;
+        int refusedCheckIns = 0;
+        std::map<std::pair<int, int>, int> expected;
+        std::string error;  // what ended it before it was told to stop
+        int acknowledgedAtRestart = 0;
+    };
+    std::array<KioskVoting, 4> kiosks;
+    std::atomic<bool> stop{false};     // at the next voter
+    std::atomic<bool> abandon{false};  // at the next failure: the test itself has failed
 
-    std::vector<std::thread> kiosks;
-    for (int k = 0; k < kKiosks; ++k) {
-        kiosks.emplace_back([&, k] {
-            auto election = kiosk();
-            auto retried = [&](auto&& call) {
-                for (int attempt = 0; attempt < 500; ++attempt) {
-                    try {
-                        return call();
-                    } catch (const Error&) {
-                        ++failures;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    }
-                }
-                throw Error("gave up");
-            };
-            const int64_t version = retried([&] { return election->listsVersion(); });
-            for (int v = 0; v < kVotersEach; ++v) {
-                const std::string name =
-                    "Kiosk " + std::to_string(k) + " voter " + std::to_string(v);
-                if (!retried([&] { return election->checkIn(name).accepted; }))
-                    ++refusedCheckIns;
-                for (const PostId post : {PostId::Prezident, PostId::Kraeved}) {
-                    const int slot = 1 + (v * 7 + k) % kSlotCount;
-                    // Either outcome is this press's vote: a press sent again after a lost
-                    // reply was counted the first time, for the same slot.
-                    retried([&] { return election->castVote(post, slot, version); });
-                    ++expected[k][{static_cast<int>(post) + 1, slot}];
-                    ++acknowledged;
+    auto vote = [&](KioskVoting& mine, int k) {
+        auto election = kiosk();
+        auto retried = [&](auto&& call) {
+            for (;;) {
+                try {
+                    return call();
+                } catch (const Error&) {
+                    ++mine.failures;
+                    if (abandon)
+                        throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             }
+        };
+        const int64_t version = retried([&] { return election->listsVersion(); });
+        for (int v = 0; !stop; ++v) {
+            const std::string name = "Kiosk " + std::to_string(k) + " voter " + std::to_string(v);
+            if (!retried([&] { return election->checkIn(name).accepted; }))
+                ++mine.refusedCheckIns;
+            ++mine.voters;
+            for (const PostId post : {PostId::Prezident, PostId::Kraeved}) {
+                const int slot = 1 + (v * 7 + k) % kSlotCount;
+                // Either outcome is this press's vote: a press sent again after a lost reply was
+                // counted the first time, for the same slot.
+                retried([&] { return election->castVote(post, slot, version); });
+                ++mine.expected[{static_cast<int>(post) + 1, slot}];
+                ++mine.acknowledged;
+            }
+        }
+    };
+    // On every way out of the test, a failed assertion or a server that does not start included.
+    struct StopKiosks {
+        std::array<KioskVoting, 4>& kiosks;
+        std::atomic<bool>& stop;
+        std::atomic<bool>& abandon;
+        ~StopKiosks() {
+            abandon = !stop;
+            stop = true;
+            for (KioskVoting& each : kiosks) {
+                if (each.thread.joinable())
+                    each.thread.join();
+            }
+        }
+    } stopKiosks{kiosks, stop, abandon};
+    for (int k = 0; k < static_cast<int>(kiosks.size()); ++k) {
+        kiosks[k].thread = std::thread([&, k] {
+            try {
+                vote(kiosks[k], k);
+            } catch (const std::exception& error) {
+                kiosks[k].error = error.what();
+            }
+            kiosks[k].ended = true;
         });
     }
-    while (acknowledged < kKiosks * kVotersEach / 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    testServer().stopImmediately();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    testServer().start();
-    for (std::thread& thread : kiosks)
-        thread.join();
+    // Waits until every kiosk has got where got says, or has ended.
+    auto waitForEach = [&](const std::function<bool(const KioskVoting&)>& got) {
+        while (!std::all_of(kiosks.begin(), kiosks.end(),
+                            [&](const KioskVoting& each) { return each.ended || got(each); }))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
 
-    EXPECT_GT(failures.load(), 0) << "the kill did not happen mid-voting";
-    EXPECT_EQ(refusedCheckIns.load(), 0);
-    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), std::to_string(kKiosks * kVotersEach));
+    waitForEach([](const KioskVoting& each) { return each.acknowledged >= kVotesBetweenSteps; });
+    testServer().stopImmediately();
+    waitForEach([](const KioskVoting& each) { return each.failures > 0; });
+    testServer().start();
+    for (KioskVoting& each : kiosks)
+        each.acknowledgedAtRestart = each.acknowledged;
+    waitForEach([](const KioskVoting& each) {
+        return each.acknowledged >= each.acknowledgedAtRestart + kVotesBetweenSteps;
+    });
+    stop = true;
+    for (KioskVoting& each : kiosks)
+        each.thread.join();
+
+    int voters = 0;
     std::map<std::pair<int, int>, int> independent;
-    for (const auto& perKiosk : expected) {
-        for (const auto& [key, count] : perKiosk)
+    for (const KioskVoting& each : kiosks) {
+        EXPECT_EQ(each.error, "");
+        EXPECT_GT(each.failures.load(), 0) << "a kiosk did not meet the kill";
+        EXPECT_EQ(each.refusedCheckIns, 0);
+        voters += each.voters;
+        for (const auto& [key, count] : each.expected)
             independent[key] += count;
     }
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), std::to_string(voters));
     std::string expectedText;
     for (const auto& [key, count] : independent) {
         expectedText += (expectedText.empty() ? "" : " ") + std::to_string(key.first) + ":" +

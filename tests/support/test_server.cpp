@@ -28,32 +28,38 @@ void appendToFile(const std::string& path, const std::string& text) {
 
 // Starts a shell that waits for this process to end, however it ends (its read of the pipe then
 // sees the end of the file), and then stops the server at once and removes its folder: a test
-// program that crashes leaves no server behind.
+// program that crashes or is killed leaves no server behind. The shell is no child of this
+// process and runs in a session of its own, so that neither a kill of this process's children
+// (CTest's time-out kills the test's whole tree) nor a signal to its process group (Ctrl-C)
+// ends it first.
 int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
                   const std::string& folder, const std::string& passwordFile) {
+    const std::string asServer = geteuid() == 0 ? "runuser -u postgres -- " : "";
+    const std::string script =
+        "read unused; " + asServer + "\"$1\" -D \"$2\" -m immediate -w stop; rm -rf \"$3\" \"$4\"";
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
+        setsid();
+        if (fork() != 0)
+            _exit(0);  // the watchdog, its grandchild, is left to init
         dup2(pipeFds[0], STDIN_FILENO);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)
             close(fd);
-        setsid();  // a Ctrl-C meant for the tests must not end the watchdog first
-        const std::string asServer = geteuid() == 0 ? "runuser -u postgres -- " : "";
-        const std::string script = "read unused; " + asServer +
-                                   "\"$1\" -D \"$2\" -m immediate -w stop; rm -rf \"$3\" \"$4\"";
         execl("/bin/sh", "sh", "-c", script.c_str(), "sh", pgCtl.c_str(), dataFolder.c_str(),
               folder.c_str(), passwordFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[0]);
-    fcntl(pipeFds[1], F_SETFD, FD_CLOEXEC);
+    int status = 0;
+    waitpid(child, &status, 0);
     return pipeFds[1];
 }
 

@@ -13,7 +13,8 @@ public:
     // when it cannot. Not durable: commits reach the kernel but are not synced to the disk (the
     // tests crash the server, not the machine); benchmarks ask for a durable one.
     explicit TestServer(bool durable = false);
-    // Stops the server and removes its folder.
+    // Stops the server and removes its folder. A program that ends without it (a crash, a kill)
+    // leaves that to a watchdog process, which does it once the program is gone.
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -21,6 +22,8 @@ public:
     // The socket folder and port: the connection string's host and port.
     const std::string& socketFolder() const { return m_folder; }
     int port() const { return kPort; }
+    // The cluster's data folder, inside the socket folder.
+    const std::string& dataFolder() const { return m_dataFolder; }
     // "host=... port=..." of this server, to be followed by dbname, user and the like.
     std::string conninfo() const;
     // A superuser's connection string for a database (the superuser signs in without password).
