@@ -9,6 +9,9 @@
 
 namespace urna {
 
+// A new file's permission bits, less the umask.
+inline constexpr unsigned kNewFileMode = 0644;
+
 // Writes bytes to a temporary file beside path (".<name>.tmp-XXXXXX"), syncs it, renames it over
 // path and syncs the folder. An existing file's permission bits are kept; a new file gets mode
 // (less the umask). Refuses (returns false, with errno set) when the file or its folder has no
@@ -16,7 +19,8 @@ namespace urna {
 // temporary goes on every failure. Once the rename has replaced the file the commit counts as done,
 // even when the folder's sync then fails. A commit never lists the folder: the temporaries that
 // killed commits left are removed at start-up (removeStaleTemporaries), under the kiosk's lock.
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644,
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           unsigned mode = kNewFileMode,
                            FileSystem& fileSystem = systemFileSystem());
 
 // The same replace in two steps, so that several files can be prepared before any is replaced:
@@ -24,7 +28,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsi
 // renames it over the file. Destroyed without a commit, it removes its temporary.
 class PreparedReplace {
 public:
-    PreparedReplace(std::string path, std::string_view bytes, unsigned mode = 0644,
+    PreparedReplace(std::string path, std::string_view bytes, unsigned mode = kNewFileMode,
                     FileSystem& fileSystem = systemFileSystem());
     ~PreparedReplace();
     PreparedReplace(const PreparedReplace&) = delete;
