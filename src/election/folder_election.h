@@ -5,12 +5,15 @@
 #include <string>
 
 #include "election/election_store.h"
+#include "election/file_system.h"
 
 namespace urna {
 
 class FolderElection : public ElectionStore {
 public:
-    explicit FolderElection(std::string exePath) : m_exePath(std::move(exePath)) {}
+    // Keeps the election's files through fileSystem, which must outlive the store.
+    explicit FolderElection(std::string exePath, FileSystem& fileSystem = systemFileSystem())
+        : m_exePath(std::move(exePath)), m_fileSystem(fileSystem) {}
 
     // The lists change only through this kiosk's own setup pages: their version is always 0.
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
@@ -27,6 +30,7 @@ public:
 
 private:
     std::string m_exePath;
+    FileSystem& m_fileSystem;
 };
 
 }  // namespace urna
