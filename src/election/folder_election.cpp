@@ -15,9 +15,9 @@ PageTallyReads FolderElection::readTallies(ElectionPage page) {
 }
 
 ElectionStore::CheckIn FolderElection::checkIn(std::string_view cp1251Name) {
-    if (voterMarkerExists(m_exePath, cp1251Name))
+    if (voterMarkerExists(m_exePath, cp1251Name, m_fileSystem))
         return {false, 0};
-    writeVoterMarker(m_exePath, cp1251Name);
+    writeVoterMarker(m_exePath, cp1251Name, m_fileSystem);
     return {true, 0};
 }
 
@@ -32,6 +32,10 @@ void FolderElection::storeTallies(ElectionPage page, const PageTallies& counts) 
 void FolderElection::storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
                                 const PageTallies& counts) {
     writePageListsWithTallies(m_exePath, page, lists, counts, m_fileSystem);
+}
+
+void FolderElection::prepareVoterLookups() {
+    urna::prepareVoterLookups(m_exePath, m_fileSystem);
 }
 
 bool FolderElection::signInOperator(std::string_view cp1251Login, std::string_view password) {

@@ -28,6 +28,9 @@ public:
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override {}
 
+    // Reads the voters folder for the check-ins' lookups on a worker thread (prepareVoterLookups).
+    void prepareVoterLookups();
+
 private:
     std::string m_exePath;
     FileSystem& m_fileSystem;
