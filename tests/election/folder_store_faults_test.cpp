@@ -128,9 +128,8 @@ TEST_F(FolderStoreFaults, ARefusedStepChangesNoFileAndLeavesNoTemporary) {
     const auto before = files();
     const std::string folderBefore = listFolder(kiosk.folder());
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.store.name) + ", call " +
-                     std::to_string(static_cast<int>(c.call)) + " #" + std::to_string(c.nth) +
-                     ": " + std::strerror(c.error));
+        SCOPED_TRACE(std::string(c.store.name) + ", " + test::fileCallName(c.call) + " #" +
+                     std::to_string(c.nth) + ": " + std::strerror(c.error));
         FaultFileSystem disk;
         disk.failCalls(c.call, c.error, c.nth);
         FolderElection store(kiosk.exePath(), disk);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace urna::test {
@@ -27,6 +28,14 @@ size_t kindIndex(FileCall call) {
 constexpr unsigned kPermissionBits = 07777;
 
 }  // namespace
+
+const char* fileCallName(FileCall call) {
+    static constexpr const char* kNames[kFileCallKinds] = {
+        "read",   "status",      "list",          "create",   "create unnamed",
+        "write",  "sync file",   "sync folder",   "rename",   "link",
+        "remove", "make folder", "remove folder", "set mode", "lock"};
+    return kNames[kindIndex(call)];
+}
 
 class FaultFileSystem::File final : public WritableFile {
 public:
@@ -122,6 +131,10 @@ void FaultFileSystem::failCalls(FileCall call, int error, int first, int count) 
     const std::lock_guard lock(m_mutex);
     const long long from = static_cast<long long>(m_calls[kindIndex(call)]) + first;
     m_refusals.push_back({call, from, from + count - 1, error});
+}
+
+void FaultFileSystem::failEveryCall(FileCall call, int error) {
+    failCalls(call, error, 1, std::numeric_limits<int>::max());
 }
 
 void FaultFileSystem::stopAtCall(int nth) {
@@ -274,7 +287,7 @@ std::unique_ptr<WritableFile> FaultFileSystem::createFile(const std::string& pat
 std::unique_ptr<WritableFile> FaultFileSystem::createUnnamedFile(const std::string& folder,
                                                                  unsigned mode) {
     const std::lock_guard lock(m_mutex);
-    if (enter(FileCall::Create) != Entry::Go)
+    if (enter(FileCall::CreateUnnamed) != Entry::Go)
         return nullptr;
     std::unique_ptr<WritableFile> real = m_real.createUnnamedFile(folder, mode);
     if (real == nullptr)

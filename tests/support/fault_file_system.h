@@ -24,7 +24,8 @@ enum class FileCall {
     Read,    // readFile
     Status,  // status, linkStatus, mayWrite
     List,
-    Create,  // createFile, createUnnamedFile
+    Create,
+    CreateUnnamed,
     Write,
     SyncFile,
     SyncFolder,
@@ -37,6 +38,8 @@ enum class FileCall {
     Lock,
 };
 inline constexpr size_t kFileCallKinds = static_cast<size_t>(FileCall::Lock) + 1;
+// The kind's name, for a test's trace.
+const char* fileCallName(FileCall call);
 
 class FaultFileSystem final : public FileSystem {
 public:
@@ -46,8 +49,10 @@ public:
     FaultFileSystem& operator=(const FaultFileSystem&) = delete;
 
     // Calls of that kind number first to first + count - 1, counted from now (1 is the next),
-    // fail with error and change nothing.
+    // fail with error and change nothing. The first refusal asked for that matches a call wins.
     void failCalls(FileCall call, int error, int first = 1, int count = 1);
+    // Every call of that kind from now fails with error, as on a file system that cannot do it.
+    void failEveryCall(FileCall call, int error);
     // The machine stops at the nth call of any kind from now: that call and every later one fail
     // with EIO and change nothing, as if the process had died there, until cutPowerAndRestart.
     void stopAtCall(int nth);
