@@ -1,18 +1,18 @@
 #include "election/atomic_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <optional>
 
 namespace urna {
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr unsigned kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr size_t kSuffixLength = 6;  // as mkstemp's "XXXXXX"
 
 std::string temporaryPrefix(std::string_view name) {
@@ -32,12 +32,12 @@ private:
 };
 
 // Like the read-only attribute: no write bit at all refuses everyone, root included.
-bool mayWrite(const std::string& path, const struct stat& st) {
-    if ((st.st_mode & kAnyWriteBit) == 0) {
+bool mayWrite(FileSystem& fileSystem, const std::string& path, const FileStatus& status) {
+    if ((status.mode & kAnyWriteBit) == 0) {
         errno = EACCES;
         return false;
     }
-    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return fileSystem.mayWrite(path);
 }
 
 struct PathParts {
@@ -55,18 +55,21 @@ PathParts splitPath(const std::string& path) {
 }
 
 // A commit killed between creating its temporary and the rename leaves the temporary behind.
+// visit gets each one's path.
 template <typename Visit>
-void forEachStaleTemporaryIn(const std::string& folder, std::string_view name, Visit visit) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
+void forEachStaleTemporaryOf(FileSystem& fileSystem, const std::string& path, Visit visit) {
+    const PathParts parts = splitPath(path);
+    if (parts.name.empty())
         return;
-    const std::string prefix = temporaryPrefix(name);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string_view entryName(entry->d_name);
-        if (entryName.size() == prefix.size() + kSuffixLength && entryName.starts_with(prefix))
-            visit(dir, entry->d_name);
-    }
-    closedir(dir);
+    const std::string prefix = temporaryPrefix(parts.name);
+    std::vector<std::string> found;
+    fileSystem.listFolder(parts.folder, [&](std::string_view name) {
+        if (name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix))
+            found.push_back(parts.folderPrefix + std::string(name));
+        return true;
+    });
+    for (const std::string& temporary : found)
+        visit(temporary);
 }
 
 std::string randomSuffix() {
@@ -84,81 +87,52 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// Creates the temporary exclusively; the kernel applies the umask to mode.
-int createTemporary(const std::string& prefixPath, mode_t mode, std::string& temporaryPath) {
+// Creates the temporary exclusively; the umask applies to mode.
+std::unique_ptr<WritableFile> createTemporary(FileSystem& fileSystem, const std::string& prefixPath,
+                                              unsigned mode, std::string& temporaryPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = prefixPath + randomSuffix();
-        const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        std::unique_ptr<WritableFile> file = fileSystem.createFile(temporaryPath, mode);
+        if (file != nullptr || errno != EEXIST)
+            return file;
     }
-    return -1;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-bool syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    ErrnoKeeper keep;
-    close(fd);
-    return synced;
+    return nullptr;
 }
 
 // Fills and syncs the open temporary and gives it the old file's owner and permission bits.
-bool fillTemporary(int fd, std::string_view bytes, const struct stat* old) {
-    if (!writeAll(fd, bytes))
+bool fillTemporary(WritableFile& file, std::string_view bytes, const FileStatus* old) {
+    if (!file.write(bytes))
         return false;
     if (old != nullptr) {
-        if (fchmod(fd, old->st_mode & 07777) != 0)
+        if (!file.setMode(old->mode & 07777))
             return false;
         // Best effort: only a privileged process may give the file back to another owner.
-        if (old->st_uid != geteuid() || old->st_gid != getegid()) {
-            [[maybe_unused]] const int ignored = fchown(fd, old->st_uid, old->st_gid);
-        }
+        if (old->owner != geteuid() || old->group != getegid())
+            file.setOwner(old->owner, old->group);
     }
-    return fsync(fd) == 0;
+    return file.sync();
 }
 
 }  // namespace
 
-void removeStaleTemporaries(const std::string& path) {
-    const PathParts parts = splitPath(path);
-    if (!parts.name.empty()) {
-        forEachStaleTemporaryIn(parts.folder, parts.name,
-                                [](DIR* dir, const char* name) { unlinkat(dirfd(dir), name, 0); });
-    }
+void removeStaleTemporaries(const std::string& path, FileSystem& fileSystem) {
+    forEachStaleTemporaryOf(fileSystem, path,
+                            [&](const std::string& temporary) { fileSystem.remove(temporary); });
 }
 
-std::vector<std::string> staleTemporaries(const std::string& path) {
+std::vector<std::string> staleTemporaries(const std::string& path, FileSystem& fileSystem) {
     std::vector<std::string> found;
-    const PathParts parts = splitPath(path);
-    if (!parts.name.empty()) {
-        forEachStaleTemporaryIn(parts.folder, parts.name, [&](DIR*, const char* name) {
-            found.push_back(parts.folderPrefix + name);
-        });
-    }
+    forEachStaleTemporaryOf(fileSystem, path,
+                            [&](const std::string& temporary) { found.push_back(temporary); });
     return found;
 }
 
-PreparedReplace::PreparedReplace(std::string path, std::string_view bytes, unsigned mode)
-    : m_path(std::move(path)) {
+PreparedReplace::PreparedReplace(std::string path, std::string_view bytes, unsigned mode,
+                                 FileSystem& fileSystem)
+    : m_fileSystem(fileSystem), m_path(std::move(path)) {
     m_error = prepare(bytes, mode) ? 0 : errno;
     if (m_error != 0 && !m_temporary.empty()) {
-        unlink(m_temporary.c_str());
+        m_fileSystem.remove(m_temporary);
         m_temporary.clear();
     }
 }
@@ -166,7 +140,7 @@ PreparedReplace::PreparedReplace(std::string path, std::string_view bytes, unsig
 PreparedReplace::~PreparedReplace() {
     if (!m_temporary.empty()) {
         ErrnoKeeper keep;
-        unlink(m_temporary.c_str());
+        m_fileSystem.remove(m_temporary);
     }
 }
 
@@ -178,42 +152,38 @@ bool PreparedReplace::prepare(std::string_view bytes, unsigned mode) {
         return false;
     }
 
-    struct stat folderStat {};
-    if (stat(folder.c_str(), &folderStat) != 0)
+    const std::optional<FileStatus> folderStatus = m_fileSystem.status(folder);
+    if (!folderStatus)
         return false;
-    if (!S_ISDIR(folderStat.st_mode)) {
+    if (!folderStatus->isFolder()) {
         errno = ENOTDIR;
         return false;
     }
-    if (!mayWrite(folder, folderStat))
+    if (!mayWrite(m_fileSystem, folder, *folderStatus))
         return false;
 
-    struct stat oldStat {};
-    const bool exists = stat(m_path.c_str(), &oldStat) == 0;
-    if (!exists && errno != ENOENT)
+    const std::optional<FileStatus> old = m_fileSystem.status(m_path);
+    if (!old && errno != ENOENT)
         return false;
-    if (exists) {
-        if (S_ISDIR(oldStat.st_mode)) {
+    if (old) {
+        if (old->isFolder()) {
             errno = EISDIR;
             return false;
         }
-        if (!mayWrite(m_path, oldStat))
+        if (!mayWrite(m_fileSystem, m_path, *old))
             return false;
     }
 
-    const int fd =
-        createTemporary(folderPrefix + temporaryPrefix(name),
-                        exists ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode), m_temporary);
-    if (fd < 0) {
+    std::unique_ptr<WritableFile> file =
+        createTemporary(m_fileSystem, folderPrefix + temporaryPrefix(name),
+                        old ? S_IRUSR | S_IWUSR : mode, m_temporary);
+    if (file == nullptr) {
         m_temporary.clear();
         return false;
     }
-    if (!fillTemporary(fd, bytes, exists ? &oldStat : nullptr)) {
-        ErrnoKeeper keep;
-        close(fd);
-        return false;
-    }
-    return close(fd) == 0;
+    if (!fillTemporary(*file, bytes, old ? &*old : nullptr))
+        return false;  // the file closes keeping errno
+    return file->close();
 }
 
 bool PreparedReplace::commit() {
@@ -221,7 +191,7 @@ bool PreparedReplace::commit() {
         errno = m_error != 0 ? m_error : EINVAL;
         return false;
     }
-    if (rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+    if (!m_fileSystem.rename(m_temporary, m_path)) {
         m_error = errno;
         return false;
     }
@@ -229,13 +199,14 @@ bool PreparedReplace::commit() {
     // The rename has replaced the file: the write has happened, whatever the folder's sync says
     // now, so it is not reported as refused (the caller would then hold other bytes in memory than
     // the file does). The sync is tried once more; the folder's next sync makes the name durable.
-    if (!syncFolder(m_folder))
-        syncFolder(m_folder);
+    if (!m_fileSystem.syncFolder(m_folder))
+        m_fileSystem.syncFolder(m_folder);
     return true;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-    PreparedReplace replace(path, bytes, mode);
+bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                           FileSystem& fileSystem) {
+    PreparedReplace replace(path, bytes, mode, fileSystem);
     if (!replace.ready()) {
         errno = replace.error();
         return false;

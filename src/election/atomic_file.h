@@ -5,7 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "election/file_system.h"
+
 namespace urna {
+
+// A new file's permission bits, less the umask.
+inline constexpr unsigned kNewFileMode = 0644;
 
 // Writes bytes to a temporary file beside path (".<name>.tmp-XXXXXX"), syncs it, renames it over
 // path and syncs the folder. An existing file's permission bits are kept; a new file gets mode
@@ -14,14 +19,17 @@ namespace urna {
 // temporary goes on every failure. Once the rename has replaced the file the commit counts as done,
 // even when the folder's sync then fails. A commit never lists the folder: the temporaries that
 // killed commits left are removed at start-up (removeStaleTemporaries), under the kiosk's lock.
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0644);
+bool replaceFileAtomically(const std::string& path, std::string_view bytes,
+                           unsigned mode = kNewFileMode,
+                           FileSystem& fileSystem = systemFileSystem());
 
 // The same replace in two steps, so that several files can be prepared before any is replaced:
 // construction writes and syncs the temporary (with every check of replaceFileAtomically), commit()
 // renames it over the file. Destroyed without a commit, it removes its temporary.
 class PreparedReplace {
 public:
-    PreparedReplace(std::string path, std::string_view bytes, unsigned mode = 0644);
+    PreparedReplace(std::string path, std::string_view bytes, unsigned mode = kNewFileMode,
+                    FileSystem& fileSystem = systemFileSystem());
     ~PreparedReplace();
     PreparedReplace(const PreparedReplace&) = delete;
     PreparedReplace& operator=(const PreparedReplace&) = delete;
@@ -35,6 +43,7 @@ public:
 private:
     bool prepare(std::string_view bytes, unsigned mode);
 
+    FileSystem& m_fileSystem;
     std::string m_path;
     std::string m_folder;
     std::string m_temporary;  // empty once renamed or removed
@@ -43,8 +52,9 @@ private:
 
 // Removes the temporaries of path that commits killed before their rename left beside it; the
 // file itself and every other name stay. Only for a folder that no other process commits into.
-void removeStaleTemporaries(const std::string& path);
+void removeStaleTemporaries(const std::string& path, FileSystem& fileSystem = systemFileSystem());
 // The paths of those temporaries, for reporting them without removing anything.
-std::vector<std::string> staleTemporaries(const std::string& path);
+std::vector<std::string> staleTemporaries(const std::string& path,
+                                          FileSystem& fileSystem = systemFileSystem());
 
 }  // namespace urna

@@ -1,10 +1,5 @@
 #include "election/election_archive.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,7 +21,7 @@ constexpr std::string_view kStateDone = "state=done";
 constexpr std::string_view kKeepLists = "keep-lists=yes";
 constexpr std::string_view kFilePrefix = "file=";
 constexpr std::string_view kCopyPrefix = "copy=";
-constexpr mode_t kPrivateFolder = 0700;  // the markers carry the voters' names
+constexpr unsigned kPrivateFolder = 0700;  // the markers carry the voters' names
 
 struct Journal {
     bool done = false;
@@ -54,25 +49,9 @@ std::optional<std::string> fileNamed(std::string_view line, std::string_view pre
     return std::string(line.substr(prefix.size()));
 }
 
-std::string readBytes(const std::string& path, bool& ok) {
-    ok = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
+std::optional<Journal> readJournal(FileSystem& fileSystem, const std::string& path) {
     std::string bytes;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
-    ok = got == 0;
-    return bytes;
-}
-
-std::optional<Journal> readJournal(const std::string& path) {
-    bool read = false;
-    const std::string bytes = readBytes(path, read);
-    if (!read || !bytes.starts_with(std::string(kJournalTitle) + "\n"))
+    if (!fileSystem.readFile(path, bytes) || !bytes.starts_with(std::string(kJournalTitle) + "\n"))
         return std::nullopt;
     Journal journal;
     size_t at = 0;
@@ -94,67 +73,55 @@ std::optional<Journal> readJournal(const std::string& path) {
     return journal;
 }
 
-// A folder sync makes a rename durable; one that fails is tried again by the next rename's sync.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+bool exists(FileSystem& fileSystem, const std::string& path) {
+    return fileSystem.linkStatus(path).has_value();
 }
 
 Error archiveError(const std::string& what, const std::string& path, int error) {
     return Error(what + " " + path + ": " + std::strerror(error));
 }
 
-void makeFolder(const std::string& path, mode_t mode) {
-    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+void makeFolder(FileSystem& fileSystem, const std::string& path, unsigned mode) {
+    if (!fileSystem.makeFolder(path, mode) && errno != EEXIST)
         throw archiveError("не удалось создать папку", path, errno);
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
+std::vector<std::string> namesIn(FileSystem& fileSystem, const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
+    fileSystem.listFolder(folder, [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // Renames from/name into the folder to, under a free name (name, name.1, name.2, ...) so that no
-// file in the archive is ever replaced, and syncs both folders.
-void moveInto(const std::string& from, const std::string& name, const std::string& to) {
+// file in the archive is ever replaced, and syncs both folders. A folder sync makes a rename
+// durable; one that fails is tried again by the next rename's sync.
+void moveInto(FileSystem& fileSystem, const std::string& from, const std::string& name,
+              const std::string& to) {
     const std::string source = from + name;
     std::string target = to + name;
-    for (int n = 1; exists(target); ++n)
+    for (int n = 1; exists(fileSystem, target); ++n)
         target = to + name + "." + std::to_string(n);
-    if (::rename(source.c_str(), target.c_str()) != 0)
+    if (!fileSystem.rename(source, target))
         throw archiveError("не удалось перенести " + source + " в", target, errno);
-    syncFolder(from);
-    syncFolder(to);
+    fileSystem.syncFolder(from);
+    fileSystem.syncFolder(to);
 }
 
 // Makes archive/<stamp>/ (or the first free stamp-2, stamp-3, ...), empty and private.
-std::string makeArchiveFolder(const std::string& kioskFolder, std::string_view stamp) {
+std::string makeArchiveFolder(FileSystem& fileSystem, const std::string& kioskFolder,
+                              std::string_view stamp) {
     const std::string archive = kioskFolder + std::string(kArchiveFolder);
-    makeFolder(archive, kPrivateFolder);
-    syncFolder(kioskFolder);
+    makeFolder(fileSystem, archive, kPrivateFolder);
+    fileSystem.syncFolder(kioskFolder);
     for (int n = 1;; ++n) {
         const std::string folder =
             archive + std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + "/";
-        if (::mkdir(folder.c_str(), kPrivateFolder) == 0) {
-            syncFolder(archive);
+        if (fileSystem.makeFolder(folder, kPrivateFolder)) {
+            fileSystem.syncFolder(archive);
             return folder;
         }
         if (errno != EEXIST)
@@ -162,9 +129,9 @@ std::string makeArchiveFolder(const std::string& kioskFolder, std::string_view s
     }
 }
 
-void writeJournal(const std::string& folder, const Journal& journal) {
+void writeJournal(FileSystem& fileSystem, const std::string& folder, const Journal& journal) {
     const std::string path = folder + std::string(kJournalName);
-    if (!replaceFileAtomically(path, journalBytes(journal), 0600))
+    if (!replaceFileAtomically(path, journalBytes(journal), 0600, fileSystem))
         throw unableToWriteError(path);
 }
 
@@ -179,17 +146,17 @@ void planPageFiles(std::string_view exePath, Journal& journal) {
     }
 }
 
-void copyInto(const std::string& from, const std::string& name, const std::string& to) {
+void copyInto(FileSystem& fileSystem, const std::string& from, const std::string& name,
+              const std::string& to) {
     const std::string source = from + name;
     const std::string target = to + name;
-    removeStaleTemporaries(target);  // of a copy killed half-way
-    if (exists(target))
+    removeStaleTemporaries(target, fileSystem);  // of a copy killed half-way
+    if (exists(fileSystem, target))
         return;  // copied before a kill
-    bool read = false;
-    const std::string bytes = readBytes(source, read);
-    if (!read)
+    std::string bytes;
+    if (!fileSystem.readFile(source, bytes))
         throw archiveError("не удалось прочитать", source, errno);
-    if (!replaceFileAtomically(target, bytes, 0644))
+    if (!replaceFileAtomically(target, bytes, kNewFileMode, fileSystem))
         throw unableToWriteError(target);
 }
 
@@ -201,73 +168,74 @@ std::string kioskFolderOf(std::string_view exePath) {
 // A move killed while writing its journal leaves the journal's temporary, and a move killed before
 // its journal a folder without one. Under the kiosk lock no other move runs, so both are leftovers:
 // the temporaries go, and folders left empty by them (rmdir takes no other).
-void tidyKilledMoves(const std::string& kioskFolder) {
+void tidyKilledMoves(FileSystem& fileSystem, const std::string& kioskFolder) {
     const std::string archive = kioskFolder + std::string(kArchiveFolder);
-    for (const std::string& name : namesIn(archive)) {
+    for (const std::string& name : namesIn(fileSystem, archive)) {
         const std::string journal = archive + name + "/" + std::string(kJournalName);
-        removeStaleTemporaries(journal);
-        if (!exists(journal))
-            ::rmdir((archive + name).c_str());
+        removeStaleTemporaries(journal, fileSystem);
+        if (!exists(fileSystem, journal))
+            fileSystem.removeFolder(archive + name);
     }
 }
 
 }  // namespace
 
-std::optional<std::string> unfinishedArchiveMove(std::string_view exePath) {
+std::optional<std::string> unfinishedArchiveMove(std::string_view exePath, FileSystem& fileSystem) {
     const std::string archive = kioskFolderOf(exePath) + std::string(kArchiveFolder);
-    for (const std::string& name : namesIn(archive)) {
+    for (const std::string& name : namesIn(fileSystem, archive)) {
         const std::string folder = archive + name + "/";
-        const std::optional<Journal> journal = readJournal(folder + std::string(kJournalName));
+        const std::optional<Journal> journal =
+            readJournal(fileSystem, folder + std::string(kJournalName));
         if (journal && !journal->done)
             return folder;
     }
     return std::nullopt;
 }
 
-ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists,
-                                  std::string_view stamp) {
+ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std::string_view stamp,
+                                  FileSystem& fileSystem) {
     const std::string kioskFolder = kioskFolderOf(exePath);
-    tidyKilledMoves(kioskFolder);
+    tidyKilledMoves(fileSystem, kioskFolder);
     ArchiveMove move;
     Journal journal;
-    if (const auto earlier = unfinishedArchiveMove(exePath)) {
+    if (const auto earlier = unfinishedArchiveMove(exePath, fileSystem)) {
         move.folder = *earlier;
         move.finishedEarlierMove = true;
-        journal = *readJournal(move.folder + std::string(kJournalName));
+        journal = *readJournal(fileSystem, move.folder + std::string(kJournalName));
     } else {
-        move.folder = makeArchiveFolder(kioskFolder, stamp);
+        move.folder = makeArchiveFolder(fileSystem, kioskFolder, stamp);
         journal.keepLists = keepLists;
         planPageFiles(exePath, journal);
-        writeJournal(move.folder, journal);
+        writeJournal(fileSystem, move.folder, journal);
     }
 
     for (const std::string& file : journal.copies) {
-        if (exists(kioskFolder + file))
-            copyInto(kioskFolder, file, move.folder);
+        if (exists(fileSystem, kioskFolder + file))
+            copyInto(fileSystem, kioskFolder, file, move.folder);
     }
     for (const std::string& file : journal.files) {
-        if (exists(kioskFolder + file))
-            moveInto(kioskFolder, file, move.folder);
+        if (exists(fileSystem, kioskFolder + file))
+            moveInto(fileSystem, kioskFolder, file, move.folder);
     }
     const std::string voters = kioskFolder + std::string(kVotersFolderName) + "/";
     const std::string archivedVoters = move.folder + std::string(kVotersFolderName) + "/";
-    makeFolder(archivedVoters, kPrivateFolder);
-    syncFolder(move.folder);
-    for (const std::string& name : namesIn(voters))
-        moveInto(voters, name, archivedVoters);
-    if (!exists(voters)) {
-        makeFolder(voters, 0755);
-        syncFolder(kioskFolder);
+    makeFolder(fileSystem, archivedVoters, kPrivateFolder);
+    fileSystem.syncFolder(move.folder);
+    for (const std::string& name : namesIn(fileSystem, voters))
+        moveInto(fileSystem, voters, name, archivedVoters);
+    if (!exists(fileSystem, voters)) {
+        makeFolder(fileSystem, voters, 0755);
+        fileSystem.syncFolder(kioskFolder);
     }
 
     journal.done = true;
-    writeJournal(move.folder, journal);
+    writeJournal(fileSystem, move.folder, journal);
 
-    for (const std::string& name : namesIn(move.folder)) {
+    for (const std::string& name : namesIn(fileSystem, move.folder)) {
         if (name != kVotersFolderName && name != kJournalName && !name.starts_with("."))
             move.files.push_back(name);
     }
-    move.voterEntries = namesIn(archivedVoters).size();
+    move.voterEntries = namesIn(fileSystem, archivedVoters).size();
     return move;
 }
 

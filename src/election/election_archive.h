@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "election/file_system.h"
+
 namespace urna {
 
 struct ArchiveMove {
@@ -24,7 +26,8 @@ struct ArchiveMove {
 };
 
 // The archive folder of a move that was cut short, or nothing.
-std::optional<std::string> unfinishedArchiveMove(std::string_view exePath);
+std::optional<std::string> unfinishedArchiveMove(std::string_view exePath,
+                                                 FileSystem& fileSystem = systemFileSystem());
 
 // Moves the election of exePath's kiosk folder into archive/<stamp>/ (a free variant of that name)
 // and leaves an empty voters folder; with keepLists the candidate files stay and the archive
@@ -32,6 +35,7 @@ std::optional<std::string> unfinishedArchiveMove(std::string_view exePath);
 // was cut short, that one is finished instead, as its journal says. The caller holds the kiosk
 // lock. Raises urna::Error, naming the path, when a folder cannot be made or a rename fails; what
 // has moved by then stays in the archive and the journal stays unfinished.
-ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std::string_view stamp);
+ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std::string_view stamp,
+                                  FileSystem& fileSystem = systemFileSystem());
 
 }  // namespace urna

@@ -1,9 +1,6 @@
 #include "election/folder_case_index.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -166,42 +164,38 @@ void closeNotify(int& notify) {
 
 // Watches the folder first and reads it second, so that no change falls between the two. Without
 // notifications (the kernel may refuse them) notify stays -1. A set stop ends the read unfinished.
-FolderRead readFolder(const std::string& folder, const FolderNameVisitor& visit,
-                      const std::atomic<bool>* stop) {
+// The folder's status is taken before its names: a folder put in its place after that has another
+// inode, which the next question sees.
+FolderRead readFolder(FileSystem& fileSystem, const std::string& folder,
+                      const FolderNameVisitor& visit, const std::atomic<bool>* stop) {
     FolderRead out;
     out.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (out.notify >= 0 && ::inotify_add_watch(out.notify, folder.c_str(),
                                                kNameEvents | kLostEvents | IN_ONLYDIR) < 0) {
         closeNotify(out.notify);
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    DIR* dir = fd >= 0 && ::fstat(fd, &st) == 0 ? ::fdopendir(fd) : nullptr;
-    if (dir == nullptr) {
-        if (fd >= 0)
-            ::close(fd);
+    const std::optional<FileStatus> status = fileSystem.status(folder);
+    bool stopped = false;
+    const bool listed =
+        status && status->isFolder() && fileSystem.listFolder(folder, [&](std::string_view name) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                stopped = true;
+                return false;
+            }
+            if (visit)
+                visit(name);
+            out.names.addNew(name);
+            return true;
+        });
+    if (!listed || stopped) {
         closeNotify(out.notify);
         return out;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            ::closedir(dir);
-            closeNotify(out.notify);
-            return out;
-        }
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (visit)
-            visit(fd, name);
-        out.names.addNew(name);
-    }
-    ::closedir(dir);
     out.names.finish();
     out.names.shrink();
     out.read = true;
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
+    out.device = status->device;
+    out.inode = status->inode;
     return out;
 }
 
@@ -214,26 +208,28 @@ public:
         forget();
     }
 
-    std::vector<std::string> variants(const std::string& folder, std::string_view fileName) {
+    std::vector<std::string> variants(const std::string& folder, std::string_view fileName,
+                                      FileSystem& fileSystem) {
         std::unique_lock lock(m_mutex);
         m_built.wait(lock, [this] { return !m_building; });
         std::vector<std::string> names;
-        if (bringUpToDate(folder))
+        if (bringUpToDate(fileSystem, folder))
             m_names.variants(fileName, names);
         if (!m_current)
             forget();  // the next call has to read the folder again
         return names;
     }
 
-    void buildInBackground(const std::string& folder, FolderNameVisitor visit) {
+    void buildInBackground(const std::string& folder, FolderNameVisitor visit,
+                           FileSystem& fileSystem) {
         const std::lock_guard lock(m_mutex);
-        if (m_building || upToDate(folder))
+        if (m_building || upToDate(fileSystem, folder))
             return;
         if (m_worker.joinable())
             m_worker.join();  // done already: it clears m_building last
         m_building = true;
-        m_worker = std::thread([this, folder, visit = std::move(visit)] {
-            FolderRead read = readFolder(folder, visit, &m_stop);
+        m_worker = std::thread([this, &fileSystem, folder, visit = std::move(visit)] {
+            FolderRead read = readFolder(fileSystem, folder, visit, &m_stop);
             const std::lock_guard lock(m_mutex);
             if (read.read && !m_stop)
                 take(folder, std::move(read));
@@ -256,12 +252,12 @@ public:
 
 private:
     // True when the names held are the folder's and every change to them is applied.
-    bool upToDate(const std::string& folder) {
+    bool upToDate(FileSystem& fileSystem, const std::string& folder) {
         if (!m_current || folder != m_folder)
             return false;
-        struct stat st {};
         // A folder moved away with its parent sends no event; its inode tells.
-        if (::stat(folder.c_str(), &st) != 0 || st.st_dev != m_device || st.st_ino != m_inode)
+        const std::optional<FileStatus> status = fileSystem.status(folder);
+        if (!status || status->device != m_device || status->inode != m_inode)
             return false;
         if (!applyEvents())
             m_current = false;
@@ -269,13 +265,10 @@ private:
     }
 
     // True when the names held are the folder's, for this call at least.
-    bool bringUpToDate(const std::string& folder) {
-        if (upToDate(folder))
+    bool bringUpToDate(FileSystem& fileSystem, const std::string& folder) {
+        if (upToDate(fileSystem, folder))
             return true;
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
-        FolderRead read = readFolder(folder, {}, nullptr);
+        FolderRead read = readFolder(fileSystem, folder, {}, nullptr);
         if (!read.read)
             return false;
         take(folder, std::move(read));
@@ -352,13 +345,14 @@ FolderCaseIndex& theIndex() {
 
 }  // namespace
 
-std::vector<std::string> caseVariantsInFolder(const std::string& folder,
-                                              std::string_view fileName) {
-    return theIndex().variants(folder, fileName);
+std::vector<std::string> caseVariantsInFolder(const std::string& folder, std::string_view fileName,
+                                              FileSystem& fileSystem) {
+    return theIndex().variants(folder, fileName, fileSystem);
 }
 
-void indexFolderInBackground(const std::string& folder, FolderNameVisitor visit) {
-    theIndex().buildInBackground(folder, std::move(visit));
+void indexFolderInBackground(const std::string& folder, FolderNameVisitor visit,
+                             FileSystem& fileSystem) {
+    theIndex().buildInBackground(folder, std::move(visit), fileSystem);
 }
 
 bool folderIndexBeingBuilt() {

@@ -11,20 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "election/file_system.h"
+
 namespace urna {
 
 // The names in folder (of any kind: the caller checks what they are) that equal fileName but for
 // letter case as foldCaseUtf8 ignores it, fileName itself included when it is there. Empty when
 // the folder cannot be read. While the folder is being read on the worker thread, this waits for
 // that read instead of reading the folder itself.
-std::vector<std::string> caseVariantsInFolder(const std::string& folder, std::string_view fileName);
+std::vector<std::string> caseVariantsInFolder(const std::string& folder, std::string_view fileName,
+                                              FileSystem& fileSystem = systemFileSystem());
 
-// Called on the worker thread for every name of the folder as it is read, with the open folder.
-using FolderNameVisitor = std::function<void(int folderFd, std::string_view name)>;
+// Called on the worker thread for every name of the folder as it is read.
+using FolderNameVisitor = std::function<void(std::string_view name)>;
 
 // Starts reading folder into the index on a worker thread, unless the index already holds it or
-// is being read. visit sees every name read. Returns at once.
-void indexFolderInBackground(const std::string& folder, FolderNameVisitor visit = {});
+// is being read. visit sees every name read. Returns at once; fileSystem must outlive the read.
+void indexFolderInBackground(const std::string& folder, FolderNameVisitor visit = {},
+                             FileSystem& fileSystem = systemFileSystem());
 
 // True while a read started by indexFolderInBackground has not been taken into the index yet.
 bool folderIndexBeingBuilt();

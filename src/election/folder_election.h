@@ -5,12 +5,15 @@
 #include <string>
 
 #include "election/election_store.h"
+#include "election/file_system.h"
 
 namespace urna {
 
 class FolderElection : public ElectionStore {
 public:
-    explicit FolderElection(std::string exePath) : m_exePath(std::move(exePath)) {}
+    // Keeps the election's files through fileSystem, which must outlive the store.
+    explicit FolderElection(std::string exePath, FileSystem& fileSystem = systemFileSystem())
+        : m_exePath(std::move(exePath)), m_fileSystem(fileSystem) {}
 
     // The lists change only through this kiosk's own setup pages: their version is always 0.
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
@@ -25,8 +28,12 @@ public:
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override {}
 
+    // Reads the voters folder for the check-ins' lookups on a worker thread (prepareVoterLookups).
+    void prepareVoterLookups();
+
 private:
     std::string m_exePath;
+    FileSystem& m_fileSystem;
 };
 
 }  // namespace urna

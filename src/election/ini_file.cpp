@@ -1,9 +1,5 @@
 #include "election/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -194,7 +190,8 @@ bool holdsLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+IniFile::IniFile(std::string path, FileSystem& fileSystem)
+    : m_fileSystem(fileSystem), m_path(std::move(path)) {}
 
 IniFile::~IniFile() = default;
 
@@ -202,33 +199,11 @@ void IniFile::load() {
     if (m_loaded)
         return;
     m_loaded = true;
-    // O_NONBLOCK: a FIFO in the file's place must not hang the kiosk; it is refused below.
-    const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    if (!m_fileSystem.readFile(m_path, m_content)) {
         if (errno != ENOENT)
             m_readError = errno;
-        return;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        m_readError = errno;
-    else if (!S_ISREG(st.st_mode))
-        m_readError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    char buffer[65536];
-    while (m_readError == 0) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno != EINTR)
-                m_readError = errno;
-            continue;
-        }
-        m_content.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    if (m_readError != 0)
         m_content.clear();
+    }
 }
 
 void IniFile::openForReading() {
@@ -322,7 +297,7 @@ void IniFile::releaseTogether(std::initializer_list<IniFile*> files) {
     for (IniFile* file : files) {
         if (file == nullptr || !file->m_dirty)
             continue;
-        prepared.emplace_back(file->m_path, file->m_content);
+        prepared.emplace_back(file->m_path, file->m_content, kNewFileMode, file->m_fileSystem);
         if (!prepared.back().ready())
             throw unableToWriteError(file->m_path);
     }

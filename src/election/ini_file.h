@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "election/file_system.h"
+
 namespace urna {
 
 class IniFile {
 public:
-    explicit IniFile(std::string path);
+    explicit IniFile(std::string path, FileSystem& fileSystem = systemFileSystem());
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
     // Writes not yet released are dropped: a handler that ends by an error changes no file.
@@ -55,6 +57,7 @@ public:
 private:
     void load();
 
+    FileSystem& m_fileSystem;
     std::string m_path;
     bool m_loaded = false;
     int m_readError = 0;  // present but not readable: reads give defaults, writes are refused

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "election/file_system.h"
 
 namespace urna {
 
@@ -14,12 +17,13 @@ public:
     // Takes the lock of the kiosk folder of exePath: tries at once and, while another process holds
     // it, again for up to patience.
     explicit KioskLock(std::string_view exePath,
-                       std::chrono::milliseconds patience = std::chrono::milliseconds(0));
+                       std::chrono::milliseconds patience = std::chrono::milliseconds(0),
+                       FileSystem& fileSystem = systemFileSystem());
     ~KioskLock();
     KioskLock(const KioskLock&) = delete;
     KioskLock& operator=(const KioskLock&) = delete;
 
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_lock != nullptr; }
     // Another process holds the lock: a kiosk (or a command) is running on the folder.
     bool heldElsewhere() const { return m_error == kHeldElsewhere; }
     // Why the lock is not held (errno), 0 when it is.
@@ -31,7 +35,7 @@ private:
     static constexpr int kHeldElsewhere = -1;
 
     std::string m_folder;
-    int m_fd = -1;
+    std::unique_ptr<FolderLock> m_lock;
     int m_error = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "election/operator_settings.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include "election/error.h"
@@ -32,37 +30,37 @@ std::string quoted(std::string_view text) {
 // The settings are the operator's secret: a new file starts as the owner's only, and an existing
 // one loses any bits for the group and others (keeping its own, so a read-only file stays so).
 // True when the file was made here.
-bool prepareOwnerOnlyFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const bool ok = fchmod(fd, 0600) == 0;
-        close(fd);
+bool prepareOwnerOnlyFile(FileSystem& fileSystem, const std::string& path) {
+    if (std::unique_ptr<WritableFile> file = fileSystem.createFile(path, 0600)) {
+        const bool ok = file->setMode(0600);
+        file->close();
         if (!ok) {
-            unlink(path.c_str());
+            fileSystem.remove(path);
             throw unableToWriteError(path);
         }
         return true;
     }
-    struct stat st {};
-    if (errno != EEXIST || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        chmod(path.c_str(), st.st_mode & 0700) != 0) {
+    if (errno != EEXIST)
         throw unableToWriteError(path);
-    }
+    const std::optional<FileStatus> status = fileSystem.status(path);
+    if (!status || !status->isRegular() || !fileSystem.setMode(path, status->mode & 0700))
+        throw unableToWriteError(path);
     return false;
 }
 
 // Makes the writes on the settings file and commits them, the file the owner's only.
 template <typename Writes>
-void writeOwnerOnlySettings(const std::string& settingsPath, Writes&& writes) {
-    const bool created = prepareOwnerOnlyFile(settingsPath);
+void writeOwnerOnlySettings(FileSystem& fileSystem, const std::string& settingsPath,
+                            Writes&& writes) {
+    const bool created = prepareOwnerOnlyFile(fileSystem, settingsPath);
     try {
-        IniFile settings(settingsPath);
+        IniFile settings(settingsPath, fileSystem);
         writes(settings);
         settings.release();
     } catch (...) {
         // A failed store leaves no file behind that was not there before.
         if (created)
-            unlink(settingsPath.c_str());
+            fileSystem.remove(settingsPath);
         throw;
     }
 }
@@ -70,8 +68,8 @@ void writeOwnerOnlySettings(const std::string& settingsPath, Writes&& writes) {
 }  // namespace
 
 bool operatorSignInMatches(std::string_view exePath, std::string_view login,
-                           std::string_view password) {
-    IniFile settings(operatorSettingsPath(exePath));
+                           std::string_view password, FileSystem& fileSystem) {
+    IniFile settings(operatorSettingsPath(exePath), fileSystem);
     const std::optional<std::string> storedLogin = settings.find(kSection, kLoginKey);
     if (!storedLogin || *storedLogin != login)
         return false;
@@ -82,7 +80,7 @@ bool operatorSignInMatches(std::string_view exePath, std::string_view login,
 }
 
 void storeOperatorSettings(const std::string& settingsPath, std::string_view login,
-                           std::string_view password) {
+                           std::string_view password, FileSystem& fileSystem) {
     if (login.empty())
         throw Error("The operator login is empty");
     if (login.size() > kMaxLoginLength)
@@ -99,14 +97,14 @@ void storeOperatorSettings(const std::string& settingsPath, std::string_view log
         throw Error("Not enough memory to hash the operator password");
     }
 
-    writeOwnerOnlySettings(settingsPath, [&](IniFile& settings) {
+    writeOwnerOnlySettings(fileSystem, settingsPath, [&](IniFile& settings) {
         settings.WriteString(kSection, kLoginKey, quoted(login));
         settings.WriteString(kSection, kPasswordKey, hash);
     });
 }
 
-std::optional<std::string> readServerConninfo(std::string_view exePath) {
-    IniFile settings(operatorSettingsPath(exePath));
+std::optional<std::string> readServerConninfo(std::string_view exePath, FileSystem& fileSystem) {
+    IniFile settings(operatorSettingsPath(exePath), fileSystem);
     // A kiosk that cannot tell whether it has a server must not count on its own.
     settings.openForReading();
     std::optional<std::string> conninfo = settings.find(kServerSection, kConninfoKey);
@@ -115,14 +113,15 @@ std::optional<std::string> readServerConninfo(std::string_view exePath) {
     return conninfo;
 }
 
-void storeServerConninfo(const std::string& settingsPath, std::string_view conninfo) {
-    writeOwnerOnlySettings(settingsPath, [&](IniFile& settings) {
+void storeServerConninfo(const std::string& settingsPath, std::string_view conninfo,
+                         FileSystem& fileSystem) {
+    writeOwnerOnlySettings(fileSystem, settingsPath, [&](IniFile& settings) {
         settings.WriteString(kServerSection, kConninfoKey, quoted(conninfo));
     });
 }
 
-bool removeServerConninfo(const std::string& settingsPath) {
-    IniFile settings(settingsPath);
+bool removeServerConninfo(const std::string& settingsPath, FileSystem& fileSystem) {
+    IniFile settings(settingsPath, fileSystem);
     if (!settings.find(kServerSection, kConninfoKey))
         return false;
     settings.DeleteKey(kServerSection, kConninfoKey);

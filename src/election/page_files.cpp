@@ -8,8 +8,9 @@
 
 namespace urna {
 
-void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names) {
-    IniFile file(candidateFilePath(exePath, page));
+void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandidates& names,
+                        FileSystem& fileSystem) {
+    IniFile file(candidateFilePath(exePath, page), fileSystem);
     file.openForReading();
     for (const Side side : kSides) {
         const PostInfo& post = postInfo(postAt(page, side));
@@ -21,10 +22,10 @@ void readPageCandidates(std::string_view exePath, ElectionPage page, PageCandida
     }
 }
 
-StoredLists readStoredLists(std::string_view exePath) {
+StoredLists readStoredLists(std::string_view exePath, FileSystem& fileSystem) {
     StoredLists lists;
     for (const ElectionPage page : kPages) {
-        IniFile file(candidateFilePath(exePath, page));
+        IniFile file(candidateFilePath(exePath, page), fileSystem);
         for (const PostId post : postsOf(page)) {
             for (int slot = 1; slot <= kSlotCount; ++slot) {
                 lists[static_cast<size_t>(post)][slot - 1] =
@@ -35,8 +36,9 @@ StoredLists readStoredLists(std::string_view exePath) {
     return lists;
 }
 
-PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page) {
-    IniFile file(tallyFilePath(exePath, page));
+PageTallyReads readPageTallies(std::string_view exePath, ElectionPage page,
+                               FileSystem& fileSystem) {
+    IniFile file(tallyFilePath(exePath, page), fileSystem);
     file.openForReading();
     PageTallyReads reads;
     for (const Side side : kSides) {
@@ -112,33 +114,35 @@ bool putCandidates(IniFile& file, ElectionPage page,
 
 }  // namespace
 
-void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts) {
-    IniFile file(tallyFilePath(exePath, page));
+void writePageTallies(std::string_view exePath, ElectionPage page, const PageTallies& counts,
+                      FileSystem& fileSystem) {
+    IniFile file(tallyFilePath(exePath, page), fileSystem);
     if (putTallies(file, page, counts))
         file.release();
 }
 
 void writePageCandidates(std::string_view exePath, ElectionPage page,
-                         const std::array<const CandidateList*, 2>& lists) {
-    IniFile file(candidateFilePath(exePath, page));
+                         const std::array<const CandidateList*, 2>& lists, FileSystem& fileSystem) {
+    IniFile file(candidateFilePath(exePath, page), fileSystem);
     if (putCandidates(file, page, lists))
         file.release();
 }
 
 void writePageListsWithTallies(std::string_view exePath, ElectionPage page,
                                const std::array<const CandidateList*, 2>& lists,
-                               const PageTallies& counts) {
-    IniFile tallies(tallyFilePath(exePath, page));
+                               const PageTallies& counts, FileSystem& fileSystem) {
+    IniFile tallies(tallyFilePath(exePath, page), fileSystem);
     const bool talliesChange = putTallies(tallies, page, counts);
-    IniFile candidates(candidateFilePath(exePath, page));
+    IniFile candidates(candidateFilePath(exePath, page), fileSystem);
     const bool namesChange = putCandidates(candidates, page, lists);
     IniFile::releaseTogether(
         {talliesChange ? &tallies : nullptr, namesChange ? &candidates : nullptr});
 }
 
 void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage page,
-                                       const std::array<const CandidateList*, 2>& lists) {
-    IniFile tallies(tallyFilePath(exePath, page));
+                                       const std::array<const CandidateList*, 2>& lists,
+                                       FileSystem& fileSystem) {
+    IniFile tallies(tallyFilePath(exePath, page), fileSystem);
     bool talliesChange = false;
     for (const Side side : kSides) {
         if (lists[sideIndex(side)] == nullptr)
@@ -148,18 +152,18 @@ void writePageListsZeroingTheirTallies(std::string_view exePath, ElectionPage pa
             talliesChange |=
                 writeChangesRead(tallies, post.tallySection, slotKey(slot), IntToStr(0));
     }
-    IniFile candidates(candidateFilePath(exePath, page));
+    IniFile candidates(candidateFilePath(exePath, page), fileSystem);
     const bool namesChange = putCandidates(candidates, page, lists);
     IniFile::releaseTogether(
         {talliesChange ? &tallies : nullptr, namesChange ? &candidates : nullptr});
 }
 
-void removeStaleTemporariesOfKiosk(std::string_view exePath) {
+void removeStaleTemporariesOfKiosk(std::string_view exePath, FileSystem& fileSystem) {
     for (const ElectionPage page : kPages) {
-        removeStaleTemporaries(candidateFilePath(exePath, page));
-        removeStaleTemporaries(tallyFilePath(exePath, page));
+        removeStaleTemporaries(candidateFilePath(exePath, page), fileSystem);
+        removeStaleTemporaries(tallyFilePath(exePath, page), fileSystem);
     }
-    removeStaleTemporaries(operatorSettingsPath(exePath));
+    removeStaleTemporaries(operatorSettingsPath(exePath), fileSystem);
 }
 
 }  // namespace urna

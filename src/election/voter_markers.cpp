@@ -1,15 +1,13 @@
 #include "election/voter_markers.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "election/error.h"
@@ -72,92 +70,69 @@ Error markerError(const std::string& path, int error) {
 
 // Why the voters folder takes no new file, or 0. A folder without any write permission bit is
 // read-only for everyone, also for a process whose privileges would let it write anyway.
-int folderRefusal(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
+int folderRefusal(FileSystem& fileSystem, const std::string& folder) {
+    const std::optional<FileStatus> status = fileSystem.status(folder);
+    if (!status)
         return errno;
-    if (!S_ISDIR(st.st_mode))
+    if (!status->isFolder())
         return ENOTDIR;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if ((status->mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return EACCES;
     return 0;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-bool syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
-}
-
-bool isRegularFile(const struct stat& st) {
-    return S_ISREG(st.st_mode);
+bool isRegularFile(FileSystem& fileSystem, const std::string& path) {
+    const std::optional<FileStatus> status = fileSystem.status(path);
+    return status && status->isRegular();
 }
 
 // A regular file in the voters folder whose name equals fileName but for letter case.
-bool caseVariantExists(const std::string& folder, std::string_view fileName) {
-    for (const std::string& name : caseVariantsInFolder(folder, fileName)) {
-        struct stat st {};
-        if (name != fileName && ::stat((folder + name).c_str(), &st) == 0 && isRegularFile(st))
+bool caseVariantExists(FileSystem& fileSystem, const std::string& folder,
+                       std::string_view fileName) {
+    for (const std::string& name : caseVariantsInFolder(folder, fileName, fileSystem)) {
+        if (name != fileName && isRegularFile(fileSystem, folder + name))
             return true;
     }
     return false;
 }
 
-// Creates a new temporary in the voters folder, exclusively; the kernel applies the umask.
-int createTemporary(const std::string& folder, std::string& temporary) {
+// Creates a new temporary in the voters folder, exclusively; the umask applies.
+std::unique_ptr<WritableFile> createTemporary(FileSystem& fileSystem, const std::string& folder,
+                                              std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + randomTemporaryName();
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        std::unique_ptr<WritableFile> file = fileSystem.createFile(temporary, 0644);
+        if (file != nullptr || errno != EEXIST)
+            return file;
     }
-    return -1;
+    return nullptr;
 }
 
 // Where no hard link can be made, the marker itself is created exclusively and filled; a crash
 // between the two can leave it empty, which still counts as the voter's check-in.
-void writeMarkerInPlace(const std::string& folder, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
+void writeMarkerInPlace(FileSystem& fileSystem, const std::string& folder,
+                        const std::string& path) {
+    std::unique_ptr<WritableFile> file = fileSystem.createFile(path, 0644);
+    if (file == nullptr)
         throw markerError(path, errno);
-    if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
+    if (!file->write(kMarkerContent) || !file->sync()) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
+        file.reset();
+        fileSystem.remove(path);
         throw markerError(path, error);
     }
-    if (::close(fd) != 0 || !syncFolder(folder)) {
+    if (!file->close() || !fileSystem.syncFolder(folder)) {
         const int error = errno;
-        ::unlink(path.c_str());
+        fileSystem.remove(path);
         throw markerError(path, error);
     }
 }
 
-void removeIfLeftover(int folderFd, std::string_view name) {
+void removeIfLeftover(FileSystem& fileSystem, const std::string& folder, std::string_view name) {
     if (!isMarkerTemporary(name))
         return;
     const std::lock_guard lock(g_namedTemporaries);
-    ::unlinkat(folderFd, std::string(name).c_str(), 0);
+    fileSystem.remove(folder + std::string(name));
 }
 
 bool isNoHardLinks(int error) {
@@ -166,47 +141,33 @@ bool isNoHardLinks(int error) {
 
 enum class Written { Done, NoUnnamedFiles, NoHardLinks };
 
-// Gives the unnamed file a name in its folder; false with errno set when that fails.
-bool linkUnnamed(int fd, const std::string& path) {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
-    if (errno != ENOENT)
-        return false;
-    // No /proc: the direct way needs a privilege that a kiosk rarely has.
-    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-}
-
 // Writes the marker into a file without a name in the voters folder, syncs it and links it to the
 // marker's name: no name is ever in the folder before the whole marker is, so a crash leaves
 // nothing behind and there is nothing to clean up at start-up. NoUnnamedFiles, with nothing done,
 // where the file system cannot do this.
-Written writeThroughUnnamedFile(const std::string& folder, const std::string& path) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) {
+Written writeThroughUnnamedFile(FileSystem& fileSystem, const std::string& folder,
+                                const std::string& path) {
+    std::unique_ptr<WritableFile> file = fileSystem.createUnnamedFile(folder, 0644);
+    if (file == nullptr) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return Written::NoUnnamedFiles;
         throw markerError(path, errno);
     }
-    if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw markerError(path, error);
-    }
+    if (!file->write(kMarkerContent) || !file->sync())
+        throw markerError(path, errno);  // the file closes keeping errno
     // link, unlike rename, refuses a name that is taken, so the marker stays exclusive.
-    if (!linkUnnamed(fd, path)) {
+    if (!file->linkAs(path)) {
         const int error = errno;
-        ::close(fd);
+        file.reset();
         if (error == ENOENT)
             return Written::NoUnnamedFiles;  // no way to name it here
         if (isNoHardLinks(error))
             return Written::NoHardLinks;
         throw markerError(path, error);
     }
-    if (::close(fd) != 0 || !syncFolder(folder)) {
+    if (!file->close() || !fileSystem.syncFolder(folder)) {
         const int error = errno;
-        ::unlink(path.c_str());
+        fileSystem.remove(path);
         throw markerError(path, error);
     }
     return Written::Done;
@@ -224,97 +185,101 @@ std::optional<std::string> markerPath(std::string_view exePath, std::string_view
     return markerDisplayPath(exePath, utf8Name);
 }
 
-bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name) {
+bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name,
+                       FileSystem& fileSystem) {
     const auto path = markerPath(exePath, utf8Name);
     if (!path)
         return false;
     // The exact name first: a voter's usual spelling costs one stat, however full the folder.
-    struct stat st {};
-    if (::stat(path->c_str(), &st) == 0) {
-        if (isRegularFile(st))
+    if (const std::optional<FileStatus> status = fileSystem.status(*path)) {
+        if (status->isRegular())
             return true;
     } else if (errno == ENAMETOOLONG) {
         return false;  // no marker can have it: its write is refused as too long
     }
-    return caseVariantExists(votersFolder(exePath), ExtractFileName(*path));
+    return caseVariantExists(fileSystem, votersFolder(exePath), ExtractFileName(*path));
 }
 
-void writeVoterMarker(std::string_view exePath, std::string_view utf8Name) {
+void writeVoterMarker(std::string_view exePath, std::string_view utf8Name,
+                      FileSystem& fileSystem) {
     const auto path = markerPath(exePath, utf8Name);
     if (!path)
         throw cannotCreateFileError(markerDisplayPath(exePath, utf8Name), kRefusedNameCause);
 
     const std::string folder = votersFolder(exePath);
-    if (const int refusal = folderRefusal(folder))
+    if (const int refusal = folderRefusal(fileSystem, folder))
         throw markerError(*path, refusal);
 
     // The marker appears with all its bytes or not at all: a process killed half-way through must
     // not leave an empty marker, which would still refuse the voter but hold no content.
-    switch (writeThroughUnnamedFile(folder, *path)) {
+    switch (writeThroughUnnamedFile(fileSystem, folder, *path)) {
         case Written::Done:
             return;
         case Written::NoHardLinks:
-            writeMarkerInPlace(folder, *path);
+            writeMarkerInPlace(fileSystem, folder, *path);
             return;
         case Written::NoUnnamedFiles:
             break;
     }
     const std::lock_guard lock(g_namedTemporaries);
     std::string temporary;
-    const int fd = createTemporary(folder, temporary);
-    if (fd < 0)
+    std::unique_ptr<WritableFile> file = createTemporary(fileSystem, folder, temporary);
+    if (file == nullptr)
         throw markerError(*path, errno);
-    if (!writeAll(fd, kMarkerContent) || ::fsync(fd) != 0) {
+    if (!file->write(kMarkerContent) || !file->sync()) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        file.reset();
+        fileSystem.remove(temporary);
         throw markerError(*path, error);
     }
-    if (::close(fd) != 0) {
+    if (!file->close()) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        fileSystem.remove(temporary);
         throw markerError(*path, error);
     }
     // link, unlike rename, refuses a name that is taken, so the marker stays exclusive.
-    if (::link(temporary.c_str(), path->c_str()) != 0) {
+    if (!fileSystem.link(temporary, *path)) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        fileSystem.remove(temporary);
         if (isNoHardLinks(error)) {
-            writeMarkerInPlace(folder, *path);
+            writeMarkerInPlace(fileSystem, folder, *path);
             return;
         }
         throw markerError(*path, error);
     }
-    ::unlink(temporary.c_str());
-    if (!syncFolder(folder)) {
+    fileSystem.remove(temporary);
+    if (!fileSystem.syncFolder(folder)) {
         const int error = errno;
-        ::unlink(path->c_str());
+        fileSystem.remove(*path);
         throw markerError(*path, error);
     }
 }
 
-void prepareVoterLookups(std::string_view exePath) {
-    indexFolderInBackground(votersFolder(exePath), removeIfLeftover);
+void prepareVoterLookups(std::string_view exePath, FileSystem& fileSystem) {
+    const std::string folder = votersFolder(exePath);
+    indexFolderInBackground(
+        folder,
+        [&fileSystem, folder](std::string_view name) {
+            removeIfLeftover(fileSystem, folder, name);
+        },
+        fileSystem);
 }
 
-std::vector<std::string> staleMarkerTemporaries(std::string_view exePath) {
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath, FileSystem& fileSystem) {
     std::vector<std::string> found;
     const std::string folder = votersFolder(exePath);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return found;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isMarkerTemporary(entry->d_name))
-            found.push_back(folder + entry->d_name);
-    }
-    ::closedir(dir);
+    fileSystem.listFolder(folder, [&](std::string_view name) {
+        if (isMarkerTemporary(name))
+            found.push_back(folder + std::string(name));
+        return true;
+    });
     return found;
 }
 
-void removeStaleMarkerTemporaries(std::string_view exePath) {
-    for (const std::string& path : staleMarkerTemporaries(exePath)) {
+void removeStaleMarkerTemporaries(std::string_view exePath, FileSystem& fileSystem) {
+    for (const std::string& path : staleMarkerTemporaries(exePath, fileSystem)) {
         const std::lock_guard lock(g_namedTemporaries);
-        ::unlink(path.c_str());
+        fileSystem.remove(path);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "election/file_system.h"
+
 namespace urna {
 
 // The marker content: "voted" and CR LF.
@@ -22,7 +24,8 @@ std::optional<std::string> markerPath(std::string_view exePath, std::string_view
 
 // True when a regular file (not a folder) is the marker of this name. Names that differ only in
 // letter case (as foldCaseUtf8 folds it) are one voter; "*" and "?" are plain letters.
-bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name);
+bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name,
+                       FileSystem& fileSystem = systemFileSystem());
 
 // Creates the marker with exactly its 7 bytes, exclusively, and syncs file and folder. The bytes go
 // to a file without a name in the voters folder, which is linked to the marker's name once synced,
@@ -31,17 +34,21 @@ bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name);
 // lookup takes for a marker) takes its place; on one without hard links the marker is written in
 // place, and a crash can leave it short (it still counts as a check-in). Any refusal raises "Cannot
 // create file "%s". %s" with the marker path and the cause; nothing is left behind.
-void writeVoterMarker(std::string_view exePath, std::string_view utf8Name);
+void writeVoterMarker(std::string_view exePath, std::string_view utf8Name,
+                      FileSystem& fileSystem = systemFileSystem());
 
 // Reads the voters folder for the case-variant lookups on a worker thread, and removes the named
 // temporaries that marker writes killed before their end left there (markers, however they are
 // named, stay). Start-up calls it once it is up, under the kiosk's lock, so that no other process
 // is writing markers; a lookup that needs the folder's names before the read is done waits for it.
-void prepareVoterLookups(std::string_view exePath);
+// fileSystem must outlive the read (folderIndexBeingBuilt).
+void prepareVoterLookups(std::string_view exePath, FileSystem& fileSystem = systemFileSystem());
 
 // The same removal at once, reading the voters folder here (where no kiosk runs).
-void removeStaleMarkerTemporaries(std::string_view exePath);
+void removeStaleMarkerTemporaries(std::string_view exePath,
+                                  FileSystem& fileSystem = systemFileSystem());
 // The paths of those temporaries, for reporting them without removing anything.
-std::vector<std::string> staleMarkerTemporaries(std::string_view exePath);
+std::vector<std::string> staleMarkerTemporaries(std::string_view exePath,
+                                                FileSystem& fileSystem = systemFileSystem());
 
 }  // namespace urna

@@ -15,7 +15,6 @@
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "election/server/server_election.h"
-#include "election/voter_markers.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
@@ -122,8 +121,8 @@ std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& cloc
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {
-    if (dynamic_cast<FolderElection*>(&kiosk.store()) != nullptr)
-        prepareVoterLookups(kiosk.exePath());  // on a worker thread, while the pages paint
+    if (auto* folder = dynamic_cast<FolderElection*>(&kiosk.store()))
+        folder->prepareVoterLookups();  // on a worker thread, while the pages paint
     for (const ElectionPage page : kPages)
         kiosk.ballotPage(page).paintAhead();
 }
