@@ -4,10 +4,12 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHash>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QValidator>
 #include <algorithm>
 #include <utility>
@@ -145,8 +147,28 @@ void onClick(QAbstractButton& button, std::function<void()> handler) {
                      [handler = std::move(handler)] { runGuarded(handler); });
 }
 
+namespace {
+
+// A choice whose caption is a candidate's name: every "&" in it is a letter, where a button would
+// take it for the mark of a shortcut letter and draw it as an underline under the next one.
+class NameChoice : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.replace(u'&', QStringLiteral("&&"));
+        painter.drawControl(QStyle::CE_RadioButton, option);
+    }
+};
+
+}  // namespace
+
 QRadioButton* makeRadio(Form& owner, QWidget* parent, const QString& name, const QRect& rect) {
-    auto* radio = adopt(owner, new QRadioButton(parent), name, rect);
+    auto* radio = adopt(owner, new NameChoice(parent), name, rect);
     setChoiceColours(*radio);
     return radio;
 }
@@ -172,6 +194,10 @@ void setNameCaption(QRadioButton& choice, const QString& name) {
     if (choice.font() != font)
         choice.setFont(font);
     choice.setText(name);
+    // The button takes the letter after an "&" for its shortcut and drops the "&" from the name
+    // it gives assistive technology; a name has neither.
+    choice.setShortcut(QKeySequence());
+    choice.setAccessibleName(name);
 }
 
 void clearSelection(QRadioButton& button) {

@@ -1,5 +1,6 @@
 // The ballot shows every candidate's whole name, read from the page's pixels: a caption spans its
 // post panel, and a name that is still too wide is drawn in a smaller face, never cut.
+#include <QAccessible>
 #include <QImage>
 
 #include "support/long_names.h"
@@ -89,6 +90,24 @@ TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
     expectWholeNames(2);
     forward(2);
     expectWholeNames(3);
+}
+
+// "&" is a letter of the name like any other: it is drawn, marks no letter as a shortcut, and the
+// name's keys do not choose the candidate.
+TEST_F(WholeNames, AnAmpersandInANameIsShownAsWritten) {
+    const std::string name = "Смит & Вессон Анна";
+    putFile("urnakandidat1.ini", "[Prezident]\r\nIdent0=" + name + "\r\n");
+    session.restart();
+    openVoting();
+    checkIn("Иванов Иван");
+    QRadioButton* choice = radio(PostId::Prezident, 1);
+    EXPECT_EQ(choice->text().toStdString(), name);
+    const QImage pixels = test::windowPixels(page(1));
+    const InkSpan drawn = test::inkColumns(pixels, captionArea(PostId::Prezident, 1));
+    EXPECT_NEAR(drawn.width(), test::inkOfText(choice->text(), choice->font()).width(), 1);
+    EXPECT_TRUE(choice->shortcut().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(choice)->text(QAccessible::Name).toStdString(),
+              name);
 }
 
 }  // namespace
