@@ -20,18 +20,9 @@ class WholeNames : public test::Voting {
 protected:
     // Every post of the three pages gets the long names, the rest of its slots empty.
     void storeLongNames() {
-        for (const ElectionPage page : kPages) {
-            std::string file;
-            for (const PostId post : postsOf(page)) {
-                file += "[" + std::string(postInfo(post).candidateSectionWritten) + "]\r\n";
-                for (int slot = 1; slot <= kSlotCount; ++slot) {
-                    const size_t k = static_cast<size_t>(slot - 1);
-                    file += "Ident" + std::to_string(slot - 1) + "=" +
-                            (k < kLongNames.size() ? kLongNames[k] : "#") + "\r\n";
-                }
-            }
-            putFile("urnakandidat" + std::to_string(pageNumber(page)) + ".ini", file);
-        }
+        const CandidateList names = test::listOf(kLongNames);
+        for (const ElectionPage page : kPages)
+            putLists(pageNumber(page), names, names);
         session.restart();
     }
 
@@ -80,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
+TEST_P(WholeNames, EveryBallotPageShowsEveryNameWhole) {
     storeLongNames();
     openVoting();
     checkIn("Иванов Иван");
@@ -90,6 +81,8 @@ TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
     forward(2);
     expectWholeNames(3);
 }
+
+URNA_ON_BOTH_STORES(WholeNames);
 
 }  // namespace
 }  // namespace urna
