@@ -226,6 +226,10 @@ std::optional<std::string> IniFile::find(std::string_view section, std::string_v
     return cutToResultLength(withoutQuotes(place.meaning.value));
 }
 
+std::string iniValueAsRead(std::string_view written) {
+    return cutToResultLength(withoutQuotes(trimBlanks(untilNul(written))));
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) {
     if (std::optional<std::string> value = find(section, key))
