@@ -145,6 +145,14 @@ PageTallies TestElection::storedCounts(const KioskDir& dir, ElectionPage page) c
     return counts;
 }
 
+PageCandidates TestElection::storedLists(const KioskDir& dir, ElectionPage page) const {
+    PageCandidates names;
+    for (CandidateList& list : names)
+        list.fill(kNotStored);
+    openStore(dir)->readCandidates(page, names);
+    return names;
+}
+
 int TestElection::checkedInCount(const KioskDir& dir) const {
     if (!onServer()) {
         const std::filesystem::directory_iterator markers(votersFolder(dir.exePath()));

@@ -40,6 +40,8 @@ inline void PrintTo(StoreKind kind, std::ostream* out) {
 inline constexpr const char* kTestOperatorLogin = "operator1";
 inline constexpr const char* kTestOperatorPassword = "op-Пароль-1";
 
+inline constexpr const char* kNotStored = "(not stored)";
+
 class TestElection {
 public:
     explicit TestElection(StoreKind kind);
@@ -63,6 +65,9 @@ public:
     void putCounts(const KioskDir& dir, ElectionPage page, const PageTallies& counts) const;
     // The page's counts as the next run reads them (a slot without a count reads 0).
     PageTallies storedCounts(const KioskDir& dir, ElectionPage page) const;
+    // The page's lists as the next run reads them; a slot without a stored name reads
+    // kNotStored.
+    PageCandidates storedLists(const KioskDir& dir, ElectionPage page) const;
     // How many names have checked in.
     int checkedInCount(const KioskDir& dir) const;
 
