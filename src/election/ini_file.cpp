@@ -226,6 +226,13 @@ std::optional<std::string> IniFile::find(std::string_view section, std::string_v
     return cutToResultLength(withoutQuotes(place.meaning.value));
 }
 
+std::string iniValueAsRead(std::string_view written) {
+    // WriteString refuses a NUL, so a value holding one is left whole for its store to refuse.
+    if (written.find('\0') != std::string_view::npos)
+        return std::string(written);
+    return cutToResultLength(withoutQuotes(trimBlanks(written)));
+}
+
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) {
     if (std::optional<std::string> value = find(section, key))

@@ -65,4 +65,8 @@ private:
     std::string m_content;  // the file's bytes, with the writes made so far
 };
 
+// What a value that WriteString stores reads back as: without the blanks at its ends and a pair of
+// quotes around it, cut to 2047 characters. A store kept elsewhere gives its names back so too.
+std::string iniValueAsRead(std::string_view written);
+
 }  // namespace urna

@@ -27,11 +27,13 @@ QStringList qt(const SlotValues& values) {
 }
 
 using ResultsActivation = ResultsTest;
+// Counts that are no numbers, unreadable files and keys left out are the candidate and tally
+// files' own.
+class ResultsActivationOnTheFolder : public ResultsTest {};
 
-TEST_F(ResultsActivation, ShowsARowExactlyWhileItsSlotHoldsACandidate) {
-    writeCandidates(kPage1, {"Иванов", "Петров", "Сидоров", "#", "#", "#", "#", "#", "#", "#"},
-                    kTenNames);
-    writeTallies(kPage1, {"5", "17", "2", "0", "0", "0", "0", "0", "0", "0"}, kTenTallies);
+TEST_P(ResultsActivation, ShowsARowExactlyWhileItsSlotHoldsACandidate) {
+    putLists(kPage1, {"Иванов", "Петров", "Сидоров", "#", "#", "#", "#", "#", "#", "#"}, kTenNames);
+    putCounts(kPage1, {"5", "17", "2", "0", "0", "0", "0", "0", "0", "0"}, kTenTallies);
     clickResultsImage();
 
     EXPECT_TRUE(kiosk().ResultForm1->isVisible());
@@ -44,25 +46,23 @@ TEST_F(ResultsActivation, ShowsARowExactlyWhileItsSlotHoldsACandidate) {
 
     // A new list of five is stored: rows 4 and 5, hidden before, now show their candidates, who
     // may be receiving votes; a list of two then hides rows 3 to 5 again.
-    writeCandidates(kPage1,
-                    {"Белов", "Громова", "Дронов", "Ершова", "Жуков", "#", "#", "#", "#", "#"},
-                    kTenNames);
-    writeTallies(kPage1, {"1", "2", "3", "4", "5", "0", "0", "0", "0", "0"}, kTenTallies);
+    putLists(kPage1, {"Белов", "Громова", "Дронов", "Ершова", "Жуков", "#", "#", "#", "#", "#"},
+             kTenNames);
+    putCounts(kPage1, {"1", "2", "3", "4", "5", "0", "0", "0", "0", "0"}, kTenTallies);
     returnTo(kPage1);
     EXPECT_EQ(names(kPage1, Side::Left).mid(0, 5),
               (QStringList{"Белов", "Громова", "Дронов", "Ершова", "Жуков"}));
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 5), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(rows(kPage1, Side::Left), rowsOf(5, 5));
 
-    writeCandidates(kPage1, {"Белов", "Громова", "#", "#", "#", "#", "#", "#", "#", "#"},
-                    kTenNames);
+    putLists(kPage1, {"Белов", "Громова", "#", "#", "#", "#", "#", "#", "#", "#"}, kTenNames);
     returnTo(kPage1);
     EXPECT_EQ(rows(kPage1, Side::Left), rowsOf(2, 8));
     EXPECT_TRUE(boxes().boxes().empty());
 }
 
-TEST_F(ResultsActivation, WithoutCandidateFileShowsEmptyNamesAndTheStoredCounts) {
-    writeTallies(kPage1, kTenTallies, kTenTallies);
+TEST_P(ResultsActivation, WithoutCandidateFileShowsEmptyNamesAndTheStoredCounts) {
+    putCounts(kPage1, kTenTallies, kTenTallies);
     clickResultsImage();
     for (const Side side : kSides) {
         EXPECT_EQ(names(kPage1, side), QStringList(10, QString()));
@@ -73,10 +73,14 @@ TEST_F(ResultsActivation, WithoutCandidateFileShowsEmptyNamesAndTheStoredCounts)
 }
 
 // A count that was never stored is no vote: each page shows 0 for it without a message.
-TEST_F(ResultsActivation, MissingTallyFileSectionOrKeyCountsZeroWithoutABox) {
-    writeCandidates(kPage2, kTenNames, kTenNames);
-    writeFileBytes(tallyFilePath(session().dir().exePath(), kPage3),
-                   iniSection("Obp", {"4", "9", "2"}));
+TEST_P(ResultsActivation, MissingTallyFileSectionOrKeyCountsZeroWithoutABox) {
+    putLists(kPage2, kTenNames, kTenNames);
+    if (onServer()) {  // slots without a counter
+        putCounts(kPage3, {"4", "9", "2"}, {});
+    } else {
+        writeFileBytes(tallyFilePath(session().dir().exePath(), kPage3),
+                       iniSection("Obp", {"4", "9", "2"}));
+    }
     clickResultsImage();
     click(named<QPushButton>(kiosk().ResultForm1, "ResNextBtn1"));
     click(named<QPushButton>(kiosk().ResultForm2, "ResNextBtn2"));
@@ -96,7 +100,7 @@ TEST_F(ResultsActivation, MissingTallyFileSectionOrKeyCountsZeroWithoutABox) {
 
 // The activation stops at the bad count: the copy holds the names and the counts before it, the
 // labels what they showed before, and the message comes again at every return.
-TEST_F(ResultsActivation, BadCountKeepsTheEarlierLabels) {
+TEST_P(ResultsActivationOnTheFolder, BadCountKeepsTheEarlierLabels) {
     const struct {
         const char* stored;
         QString message;
@@ -146,7 +150,7 @@ TEST_F(ResultsActivation, BadCountKeepsTheEarlierLabels) {
 
 // A file that is there but cannot be read is not a missing one: its box names it, and the labels
 // keep what they showed (they would otherwise show 0 for every candidate without a word).
-TEST_F(ResultsActivation, AFileThatCannotBeReadKeepsTheEarlierLabels) {
+TEST_P(ResultsActivationOnTheFolder, AFileThatCannotBeReadKeepsTheEarlierLabels) {
     for (const bool tallyFile : {true, false}) {
         SCOPED_TRACE(tallyFile ? "tally file" : "candidate file");
         writeCandidates(kPage1, kTenNames, kTenNames);
@@ -168,7 +172,7 @@ TEST_F(ResultsActivation, AFileThatCannotBeReadKeepsTheEarlierLabels) {
     }
 }
 
-TEST_F(ResultsActivation, RemovedCandidateKeyKeepsTheEarlierName) {
+TEST_P(ResultsActivationOnTheFolder, RemovedCandidateKeyKeepsTheEarlierName) {
     writeCandidates(kPage3, kTenNames, kTenNames);
     writeTallies(kPage3, kTenTallies, kTenTallies);
     kiosk().ResultForm3->Show();
@@ -188,9 +192,9 @@ TEST_F(ResultsActivation, RemovedCandidateKeyKeepsTheEarlierName) {
 }
 
 // Only "#" itself marks an empty slot; a name of blanks reads back as the empty text.
-TEST_F(ResultsActivation, OnlyTheEmptySlotMarkerHidesARow) {
-    writeCandidates(kPage1, {"##", "   ", "", "#", "# #", "#", "none", "Я", "#", "Ю"}, kTenNames);
-    writeTallies(kPage1, kTenTallies, kTenTallies);
+TEST_P(ResultsActivation, OnlyTheEmptySlotMarkerHidesARow) {
+    putLists(kPage1, {"##", "   ", "", "#", "# #", "#", "none", "Я", "#", "Ю"}, kTenNames);
+    putCounts(kPage1, kTenTallies, kTenTallies);
     clickResultsImage();
     EXPECT_EQ(names(kPage1, Side::Left).mid(0, 3), (QStringList{"##", "", ""}));
     EXPECT_EQ(rows(kPage1, Side::Left),
@@ -200,9 +204,9 @@ TEST_F(ResultsActivation, OnlyTheEmptySlotMarkerHidesARow) {
 
 // Page 2's candidate sections are written "Mculture"/"Fculture" and read "MCulture"/"FCulture";
 // its tally sections are "MinCulture"/"FizCulture".
-TEST_F(ResultsActivation, ReturningFromTheMainWindowRereadsPage2) {
-    writeCandidates(kPage2, kTenNames, {"Спортсмен", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
-    writeTallies(kPage2, kTenTallies, {"8"});
+TEST_P(ResultsActivation, ReturningFromTheMainWindowRereadsPage2) {
+    putLists(kPage2, kTenNames, {"Спортсмен", "#", "#", "#", "#", "#", "#", "#", "#", "#"});
+    putCounts(kPage2, kTenTallies, {"8"});
     clickResultsImage();
     click(named<QPushButton>(kiosk().ResultForm1, "ResNextBtn1"));
     EXPECT_EQ(names(kPage2, Side::Left), qt(kTenNames));
@@ -211,8 +215,8 @@ TEST_F(ResultsActivation, ReturningFromTheMainWindowRereadsPage2) {
     EXPECT_EQ(counts(kPage2, Side::Right)[0], "8");
     EXPECT_EQ(rows(kPage2, Side::Right), rowsOf(1, 9));
 
-    writeCandidates(kPage2, {"Артистка"}, {"Бегун"});
-    writeTallies(kPage2, {"41"}, {"42"});
+    putLists(kPage2, {"Артистка"}, {"Бегун"});
+    putCounts(kPage2, {"41"}, {"42"});
     returnTo(kPage2);
     EXPECT_EQ(names(kPage2, Side::Left)[0], "Артистка");
     EXPECT_EQ(counts(kPage2, Side::Left)[0], "41");
@@ -221,10 +225,9 @@ TEST_F(ResultsActivation, ReturningFromTheMainWindowRereadsPage2) {
     EXPECT_TRUE(boxes().boxes().empty());
 }
 
-TEST_F(ResultsActivation, AVoteShowsAtTheNextActivation) {
-    writeCandidates(kPage1, {"Иванов", "Петров", "#", "#", "#", "#", "#", "#", "#", "#"},
-                    kTenNames);
-    writeTallies(kPage1, {"2", "5"}, {});
+TEST_P(ResultsActivation, AVoteShowsAtTheNextActivation) {
+    putLists(kPage1, {"Иванов", "Петров", "#", "#", "#", "#", "#", "#", "#", "#"}, kTenNames);
+    putCounts(kPage1, {"2", "5"}, {});
     session().restart();
     clickResultsImage();
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "5"}));
@@ -241,6 +244,9 @@ TEST_F(ResultsActivation, AVoteShowsAtTheNextActivation) {
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "6"}));
     EXPECT_TRUE(boxes().boxes().empty());
 }
+
+URNA_ON_BOTH_STORES(ResultsActivation);
+URNA_ON_THE_FOLDER(ResultsActivationOnTheFolder);
 
 }  // namespace
 }  // namespace urna::test

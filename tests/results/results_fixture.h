@@ -1,5 +1,6 @@
-// A kiosk for the results pages' tests: the page files written as the setup and ballot pages write
-// them, the results pages opened as a user opens them, and the forty labels of a page read back.
+// A kiosk for the results pages' tests, on the store the test runs on: the lists and counts stored
+// as the setup and ballot pages store them, the results pages opened as a user opens them, and the
+// forty labels of a page read back.
 #pragma once
 
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "results/rezultaty3.h"
 #include "shell/kiosk.h"
 #include "shell/main.h"
+#include "support/test_election.h"
 #include "support/ui_driver.h"
 
 namespace urna::test {
@@ -30,11 +32,30 @@ inline std::string iniSection(const char* section, const SlotValues& values) {
     return bytes;
 }
 
-class ResultsTest : public testing::Test {
+class ResultsTest : public testing::TestWithParam<StoreKind> {
 protected:
     Kiosk& kiosk() { return m_session.kiosk(); }
     KioskSession& session() { return m_session; }
     BoxRecorder& boxes() { return m_boxes; }
+    bool onServer() const { return m_election.onServer(); }
+
+    // The page's two lists as a setup page stores them: the names (UTF-8) in slots 1, 2, ... and
+    // "#" in the rest. On the server a list stored zeroes its post's counts: lists go first.
+    void putLists(ElectionPage page, const SlotValues& left, const SlotValues& right) {
+        const CandidateList leftList = listOf(left);
+        const CandidateList rightList = listOf(right);
+        m_election.putLists(m_session.dir(), page, {&leftList, &rightList});
+    }
+    // The page's counts as the ballot page stores them; slots past the values hold 0.
+    void putCounts(ElectionPage page, const SlotValues& left, const SlotValues& right) {
+        PageTallies counts{};
+        for (const Side side : kSides) {
+            const SlotValues& values = side == Side::Left ? left : right;
+            for (size_t slot = 0; slot < values.size(); ++slot)
+                counts[sideIndex(side)][slot] = std::stoi(values[slot]);
+        }
+        m_election.putCounts(m_session.dir(), page, counts);
+    }
 
     // The candidate file in the sections the setup page writes.
     void writeCandidates(ElectionPage page, const SlotValues& left, const SlotValues& right) {
@@ -89,7 +110,8 @@ private:
     }
 
     BoxRecorder m_boxes;
-    KioskSession m_session;
+    TestElection m_election{GetParam()};
+    KioskSession m_session{true, m_election.storeMaker()};
 };
 
 inline std::vector<std::string> rowsOf(int shownCount, int hiddenCount) {

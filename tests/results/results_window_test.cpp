@@ -19,7 +19,7 @@ bool onlyMainWindowVisible(Kiosk& kiosk) {
     return true;
 }
 
-TEST_F(ResultsWindow, LaysOutTitlesSlotGridAndButton) {
+TEST_P(ResultsWindow, LaysOutTitlesSlotGridAndButton) {
     const struct {
         ElectionPage page;
         const char* window;
@@ -101,7 +101,7 @@ TEST_F(ResultsWindow, LaysOutTitlesSlotGridAndButton) {
     }
 }
 
-TEST_F(ResultsWindow, ButtonsLeadThroughThePagesAndFinishAtTheMainWindow) {
+TEST_P(ResultsWindow, ButtonsLeadThroughThePagesAndFinishAtTheMainWindow) {
     clickResultsImage();
     EXPECT_TRUE(kiosk().ResultForm1->isVisible());
     click(named<QPushButton>(kiosk().ResultForm1, "ResNextBtn1"));
@@ -123,7 +123,7 @@ void pressEnterOnPage(Form& page) {
     pressEnter(page.focusWidget());
 }
 
-TEST_F(ResultsWindow, EnterPressesThePageButton) {
+TEST_P(ResultsWindow, EnterPressesThePageButton) {
     clickResultsImage();
     pressEnterOnPage(*kiosk().ResultForm1);
     EXPECT_FALSE(kiosk().ResultForm1->isVisible());
@@ -135,7 +135,7 @@ TEST_F(ResultsWindow, EnterPressesThePageButton) {
     EXPECT_TRUE(onlyMainWindowVisible(kiosk()));
 }
 
-TEST_F(ResultsWindow, CloseBoxOnlyHidesThePage) {
+TEST_P(ResultsWindow, CloseBoxOnlyHidesThePage) {
     for (const ElectionPage page : kPages) {
         ResultsPage& window = kiosk().resultsPage(page);
         window.Show();
@@ -145,6 +145,8 @@ TEST_F(ResultsWindow, CloseBoxOnlyHidesThePage) {
     EXPECT_TRUE(onlyMainWindowVisible(kiosk()));
     EXPECT_TRUE(boxes().boxes().empty());
 }
+
+URNA_ON_BOTH_STORES(ResultsWindow);
 
 }  // namespace
 }  // namespace urna::test

@@ -17,8 +17,8 @@ protected:
         names.resize(kSlotCount, "#");
         const SlotValues counts{"7", "1234567", "12", "3", "0", "0", "0", "0", "0", "0"};
         for (const ElectionPage page : kPages) {
-            writeCandidates(page, names, names);
-            writeTallies(page, counts, counts);
+            putLists(page, names, names);
+            putCounts(page, counts, counts);
         }
     }
 
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(WholeNames, EveryResultsPageShowsEveryNameWholeBesideItsCount) {
+TEST_P(WholeNames, EveryResultsPageShowsEveryNameWholeBesideItsCount) {
     storeLongNames();
     clickResultsImage();
     expectWholeNames(ElectionPage::Page1);
@@ -73,6 +73,8 @@ TEST_F(WholeNames, EveryResultsPageShowsEveryNameWholeBesideItsCount) {
     click(named<QPushButton>(kiosk().ResultForm2, "ResNextBtn2"));
     expectWholeNames(ElectionPage::Page3);
 }
+
+URNA_ON_BOTH_STORES(WholeNames);
 
 }  // namespace
 }  // namespace urna::test

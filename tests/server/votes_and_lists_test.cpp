@@ -103,7 +103,10 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     PageCandidates names;
     names[1].fill(utf8ToCp1251("прежнее"));
     EXPECT_EQ(kioskB->readCandidates(ElectionPage::Page1, names), stored);
-    EXPECT_EQ(names[0], president);
+    // Each name reads back as a candidate file gives it: without the blanks at its ends.
+    CandidateList presidentAsRead = president;
+    presidentAsRead[5] = utf8ToCp1251("пробелы");
+    EXPECT_EQ(names[0], presidentAsRead);
     // The post without a stored list keeps the reader's names, as a page file without its
     // section does.
     EXPECT_EQ(names[1][0], utf8ToCp1251("прежнее"));

@@ -17,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(CountStep, ACountThatIsNoWholeNumberIsReportedAndCreatesNothing) {
+TEST_P(CountStep, ACountThatIsNoWholeNumberIsReportedAndCreatesNothing) {
     struct Case {
         PostId post;
         std::optional<QString> typed;  // none: the field keeps its initial text
@@ -50,7 +50,7 @@ TEST_F(CountStep, ACountThatIsNoWholeNumberIsReportedAndCreatesNothing) {
     }
 }
 
-TEST_F(CountStep, CreatesTheFieldsOneBelowTheOtherInTheEditorPanel) {
+TEST_P(CountStep, CreatesTheFieldsOneBelowTheOtherInTheEditorPanel) {
     showPage(1);
     countStep(PostId::Prezident, "3");
     EXPECT_TRUE(boxes.take().empty());
@@ -77,14 +77,14 @@ TEST_F(CountStep, CreatesTheFieldsOneBelowTheOtherInTheEditorPanel) {
     EXPECT_FALSE(shown(createButton(PostId::MinObr)));
 }
 
-TEST_F(CountStep, BlanksBeforeTheNumberAreTaken) {
+TEST_P(CountStep, BlanksBeforeTheNumberAreTaken) {
     showPage(3);
     countStep(PostId::Kraeved, "  4");
     EXPECT_TRUE(boxes.take().empty());
     EXPECT_EQ(fieldCount(PostId::Kraeved), 4);
 }
 
-TEST_F(CountStep, OnPage2TheLeftEditorPanelAppearsWithItsHeading) {
+TEST_P(CountStep, OnPage2TheLeftEditorPanelAppearsWithItsHeading) {
     showPage(2);
     QWidget* panel = control(2, "OpMculturePanel");
     QWidget* heading = control(2, "OpMculturePanelLabel");
@@ -98,7 +98,7 @@ TEST_F(CountStep, OnPage2TheLeftEditorPanelAppearsWithItsHeading) {
     EXPECT_EQ(field(PostId::Mculture, 1)->objectName(), "MinCulture1");
 }
 
-TEST_F(CountStep, ASecondCountStepMeetsTheFirstFieldAndStops) {
+TEST_P(CountStep, ASecondCountStepMeetsTheFirstFieldAndStops) {
     for (const PostId post : {PostId::Prezident, PostId::Obp}) {
         const QString first = utf8(slotName(postInfo(post).setupFieldPrefix, 1));
         SCOPED_TRACE(first.toStdString());
@@ -116,7 +116,7 @@ TEST_F(CountStep, ASecondCountStepMeetsTheFirstFieldAndStops) {
     }
 }
 
-TEST_F(CountStep, ZeroOrANegativeCountCreatesNoFieldButRevealsTheEditor) {
+TEST_P(CountStep, ZeroOrANegativeCountCreatesNoFieldButRevealsTheEditor) {
     const std::pair<PostId, QString> cases[] = {
         {PostId::Prezident, "0"}, {PostId::Mculture, "-3"}, {PostId::Kraeved, "-2147483648"}};
     for (const auto& [post, count] : cases) {
@@ -130,7 +130,7 @@ TEST_F(CountStep, ZeroOrANegativeCountCreatesNoFieldButRevealsTheEditor) {
     }
 }
 
-TEST_F(CountStep, CountsAboveTheBoundAreRefused) {
+TEST_P(CountStep, CountsAboveTheBoundAreRefused) {
     showPage(1);
     countStep(PostId::Prezident, "100");
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Слишком много кандидатов: не больше 99."});
@@ -144,6 +144,8 @@ TEST_F(CountStep, CountsAboveTheBoundAreRefused) {
     EXPECT_EQ(field(PostId::Prezident, 99)->y(), 16 * 99 + 10);
     EXPECT_TRUE(shown(createButton(PostId::Prezident)));
 }
+
+URNA_ON_BOTH_STORES(CountStep);
 
 }  // namespace
 }  // namespace urna

@@ -9,7 +9,7 @@ using test::section;
 
 class CreateStepNameWarning : public test::Setup {};
 
-TEST_F(CreateStepNameWarning, NamesOnlyTheNamesShownSmallerAndCreatesTheList) {
+TEST_P(CreateStepNameWarning, NamesOnlyTheNamesShownSmallerAndCreatesTheList) {
     showPage(1);
     makeList(PostId::Prezident,
              {"Константинопольская Анна", "Константинопольская Анна Александровна", "Иванов Иван"});
@@ -22,10 +22,12 @@ TEST_F(CreateStepNameWarning, NamesOnlyTheNamesShownSmallerAndCreatesTheList) {
               "строку бюллетеня и результатов и показано мельче");
     EXPECT_EQ(titleLabel(PostId::Prezident)->text(), "Голосование создано...");
     test::closeBox(&page(1));
-    EXPECT_EQ(candidateFile(1),
-              section("Prezident", {"Константинопольская Анна",
-                                    "Константинопольская Анна Александровна", "Иванов Иван"}));
+    expectStoredLists(
+        1, {{"Константинопольская Анна", "Константинопольская Анна Александровна", "Иванов Иван"}},
+        std::nullopt);
 }
+
+URNA_ON_BOTH_STORES(CreateStepNameWarning);
 
 }  // namespace
 }  // namespace urna

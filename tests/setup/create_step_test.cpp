@@ -13,7 +13,7 @@ using test::typeInto;
 
 class CreateStep : public test::Setup {};
 
-TEST_F(CreateStep, FreshFieldsGiveNoneAndTheRestEmptySlotMarkers) {
+TEST_P(CreateStep, FreshFieldsGiveNoneAndTheRestEmptySlotMarkers) {
     showPage(1);
     countStep(PostId::Prezident, "3");
     createStep(PostId::Prezident);
@@ -21,18 +21,18 @@ TEST_F(CreateStep, FreshFieldsGiveNoneAndTheRestEmptySlotMarkers) {
     EXPECT_EQ(titleLabel(PostId::MinObr)->text(), "Министр Образования:");
     test::closeBox(&page(1));
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"none", "none", "none"}));
+    expectStoredLists(1, {{"none", "none", "none"}}, std::nullopt);
 }
 
-TEST_F(CreateStep, WithoutFieldsEverySlotIsEmpty) {
+TEST_P(CreateStep, WithoutFieldsEverySlotIsEmpty) {
     showPage(2);
     countStep(PostId::Fculture, "-1");
     createStep(PostId::Fculture);
     test::closeBox(&page(2));
-    EXPECT_EQ(candidateFile(2), section("Fculture", {}));
+    expectStoredLists(2, std::nullopt, std::vector<std::string>{});
 }
 
-TEST_F(CreateStep, OnlyTheFirstTenFieldsAreRead) {
+TEST_P(CreateStep, OnlyTheFirstTenFieldsAreRead) {
     showPage(3);
     countStep(PostId::Obp, "12");
     ASSERT_EQ(fieldCount(PostId::Obp), 12);
@@ -42,11 +42,12 @@ TEST_F(CreateStep, OnlyTheFirstTenFieldsAreRead) {
     typeInto(field(PostId::Obp, 12), "Лишний");
     createStep(PostId::Obp);
     test::closeBox(&page(3));
-    EXPECT_EQ(candidateFile(3), section("Obp", {"none", "none", "none", "none", "none", "none",
-                                                "none", "none", "none", "Десятов"}));
+    expectStoredLists(
+        3, {{"none", "none", "none", "none", "none", "none", "none", "none", "none", "Десятов"}},
+        std::nullopt);
 }
 
-TEST_F(CreateStep, OnlyAnEmptyTextBecomesTheEmptySlotMarker) {
+TEST_P(CreateStep, OnlyAnEmptyTextBecomesTheEmptySlotMarker) {
     showPage(1);
     countStep(PostId::MinObr, "4");
     typeInto(field(PostId::MinObr, 1), "");
@@ -54,32 +55,35 @@ TEST_F(CreateStep, OnlyAnEmptyTextBecomesTheEmptySlotMarker) {
     typeInto(field(PostId::MinObr, 3), "Иванов Иван");
     createStep(PostId::MinObr);
     test::closeBox(&page(1));
-    EXPECT_EQ(candidateFile(1), section("MinObr", {"#", "   ", "Иванов Иван", "none"}));
+    // Blanks only read back as the empty text.
+    EXPECT_EQ(election.storedLists(session.dir(), ElectionPage::Page1)[1],
+              test::listOf({"#", "", "Иванов Иван", "none"}));
+    if (!onServer()) {
+        EXPECT_EQ(candidateFile(1), section("MinObr", {"#", "   ", "Иванов Иван", "none"}));
+    }
 }
 
-TEST_F(CreateStep, EditingAfterwardsCountsOnlyAtTheNextCreate) {
+TEST_P(CreateStep, EditingAfterwardsCountsOnlyAtTheNextCreate) {
     showPage(2);
     countStep(PostId::Mculture, "1");
     typeInto(field(PostId::Mculture, 1), "Петров");
     createStep(PostId::Mculture);
     typeInto(field(PostId::Mculture, 1), "Сидоров");
     test::closeBox(&page(2));
-    EXPECT_EQ(candidateFile(2), section("Mculture", {"Петров"}));
+    expectStoredLists(2, {{"Петров"}}, std::nullopt);
 
     showPage(2);
     EXPECT_EQ(field(PostId::Mculture, 1)->text(), "Сидоров") << "a hidden page keeps its fields";
     createStep(PostId::Mculture);
     test::closeBox(&page(2));
-    EXPECT_EQ(candidateFile(2), section("Mculture", {"Сидоров"}));
+    expectStoredLists(2, {{"Сидоров"}}, std::nullopt);
 }
 
 // The candidate file would hold "?" for a letter windows-1251 lacks: the first such name is refused
 // with a box that names the letter, and the create step does nothing else (no title, no setup
 // copy, no tally reset), so the last list created stays the one stored.
-TEST_F(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
-    const std::string tallyPath = tallyFilePath(session.dir().exePath(), ElectionPage::Page1);
-    test::writeFileBytes(
-        tallyPath, test::tallyFile("Prezident", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "MinObr", {}));
+TEST_P(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
+    putCounts(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {});
     session.restart();
     const TallyList stored = session.kiosk().ballotPage(ElectionPage::Page1).tallies()[0];
     showPage(1);
@@ -108,9 +112,8 @@ TEST_F(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{refusal("王伟", 3, "«王» (U+738B)")});
     test::closeBox(&page(1));
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_FALSE(test::fileExists(candidatePath(1)));
-    EXPECT_EQ(readFileBytes(tallyPath),
-              test::tallyFile("Prezident", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "MinObr", {}));
+    expectStoredLists(1, std::nullopt, std::nullopt);
+    EXPECT_EQ(storedCounts(1), test::pageCounts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}));
 
     showPage(1);
     typeInto(field(PostId::Prezident, 3), "Ван Вэй");
@@ -120,29 +123,24 @@ TEST_F(CreateStep, ANameTheFileCannotHoldIsRefusedAndNothingIsCreated) {
     createStep(PostId::Prezident);
     EXPECT_EQ(boxes.take(), std::vector<QString>{refusal("Ақжол", 1, "«қ» (U+049B)")});
     test::closeBox(&page(1));
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов Иван", "Улан Касым", "Ван Вэй"}));
+    expectStoredLists(1, {{"Иванов Иван", "Улан Касым", "Ван Вэй"}}, std::nullopt);
 }
 
 // The create step changes no count: the ballot goes on counting on the list it shows until the
 // page's close stores the new list, which zeroes that post's counts alone, in the file and on the
 // ballot at once.
-TEST_F(CreateStep, ChangesNoCountTheCloseZeroesOnlyItsOwnPosts) {
+TEST_P(CreateStep, ChangesNoCountTheCloseZeroesOnlyItsOwnPosts) {
     const TallyList stored{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const TallyList zero{};
-    for (const ElectionPage p : kPages) {
-        test::writeFileBytes(
-            tallyFilePath(session.dir().exePath(), p),
-            test::tallyFile(postInfo(postAt(p, Side::Left)).tallySection, stored,
-                            postInfo(postAt(p, Side::Right)).tallySection, stored));
-    }
+    for (const ElectionPage p : kPages)
+        putCounts(pageNumber(p), stored, stored);
 
     for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture, PostId::Fculture,
                               PostId::Obp, PostId::Kraeved}) {
         SCOPED_TRACE(postInfo(post).setupCreateButton);
         session.restart();
         const PostInfo& info = postInfo(post);
-        const std::string tallyPath = tallyFilePath(session.dir().exePath(), info.page);
-        const std::string tallyBytes = readFileBytes(tallyPath);
+        const int n = pageNumber(info.page);
         const std::string folder = test::listFolder(session.dir().folder());
         BallotPage& ballot = session.kiosk().ballotPage(info.page);
         ASSERT_EQ(ballot.tallies()[sideIndex(info.side)], stored);
@@ -151,29 +149,28 @@ TEST_F(CreateStep, ChangesNoCountTheCloseZeroesOnlyItsOwnPosts) {
         countStep(post, "2");
         createStep(post);
         EXPECT_EQ(ballot.tallies()[sideIndex(info.side)], stored);
-        EXPECT_EQ(readFileBytes(tallyPath), tallyBytes);
+        EXPECT_EQ(storedCounts(n), test::pageCounts(stored, stored));
         EXPECT_EQ(test::listFolder(session.dir().folder()), folder) << "nothing written yet";
 
         test::closeBox(&page(pageOf(post)));
         EXPECT_EQ(ballot.tallies()[sideIndex(info.side)], zero);
         EXPECT_EQ(ballot.tallies()[1 - sideIndex(info.side)], stored);
         const bool left = info.side == Side::Left;
-        EXPECT_EQ(readFileBytes(tallyPath),
-                  test::tallyFile(
-                      postInfo(postAt(info.page, Side::Left)).tallySection, left ? zero : stored,
-                      postInfo(postAt(info.page, Side::Right)).tallySection, left ? stored : zero));
+        EXPECT_EQ(storedCounts(n), test::pageCounts(left ? zero : stored, left ? stored : zero));
         for (const ElectionPage other : kPages) {
             if (other == info.page)
                 continue;
             for (const Side side : kSides)
                 EXPECT_EQ(session.kiosk().ballotPage(other).tallies()[sideIndex(side)], stored);
         }
-        // The next run starts from what the files hold.
-        test::writeFileBytes(tallyPath, tallyBytes);
+        // The next run starts from the counts stored before.
+        putCounts(n, stored, stored);
         std::remove(candidatePath(pageOf(post)).c_str());
     }
     EXPECT_TRUE(boxes.take().empty());
 }
+
+URNA_ON_BOTH_STORES(CreateStep);
 
 }  // namespace
 }  // namespace urna

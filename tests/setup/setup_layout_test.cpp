@@ -113,7 +113,7 @@ const QColor kBlackColour(0, 0, 0);
 
 class SetupLayout : public test::Setup {};
 
-TEST_F(SetupLayout, EveryControlIsInItsPlaceWithItsLookInCreationOrder) {
+TEST_P(SetupLayout, EveryControlIsInItsPlaceWithItsLookInCreationOrder) {
     for (const PageLayout& layout : kLayouts) {
         SetupPage& form = page(layout.page);
         SCOPED_TRACE(form.objectName().toStdString());
@@ -185,7 +185,7 @@ TEST_F(SetupLayout, EveryControlIsInItsPlaceWithItsLookInCreationOrder) {
     }
 }
 
-TEST_F(SetupLayout, ThePagesOpenWhereTheyWereDesigned) {
+TEST_P(SetupLayout, ThePagesOpenWhereTheyWereDesigned) {
     const std::pair<QPoint, QSize> designed[] = {
         {{225, 119}, {536, 348}}, {{193, 108}, {537, 342}}, {{261, 140}, {530, 348}}};
     for (int n = 1; n <= 3; ++n) {
@@ -195,7 +195,7 @@ TEST_F(SetupLayout, ThePagesOpenWhereTheyWereDesigned) {
     }
 }
 
-TEST_F(SetupLayout, EditorFieldsComeInTheTabOrderAtTheirPanelsPlace) {
+TEST_P(SetupLayout, EditorFieldsComeInTheTabOrderAtTheirPanelsPlace) {
     struct Case {
         int page;
         std::vector<QString> order;
@@ -232,7 +232,7 @@ TEST_F(SetupLayout, EditorFieldsComeInTheTabOrderAtTheirPanelsPlace) {
     }
 }
 
-TEST_F(SetupLayout, EnterInAnyTextFieldRunsTheLeftCountStep) {
+TEST_P(SetupLayout, EnterInAnyTextFieldRunsTheLeftCountStep) {
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         SetupPage& form = showPage(n);
@@ -251,6 +251,8 @@ TEST_F(SetupLayout, EnterInAnyTextFieldRunsTheLeftCountStep) {
         EXPECT_EQ(fieldCount(right), 0);
     }
 }
+
+URNA_ON_BOTH_STORES(SetupLayout);
 
 }  // namespace
 }  // namespace urna

@@ -16,46 +16,47 @@ protected:
     void pressBottomButton(int n, const char* name) { test::click(control(n, name)); }
 };
 
-TEST_F(StoreLists, NextOnPage1StoresBothListsInOrderAndShowsPage2WhereItWasDesigned) {
+// A read-only candidate file is the kiosk folder's own way for a store to fail.
+class StoreListsOnAFolderThatFails : public StoreLists {};
+
+TEST_P(StoreLists, NextOnPage1StoresBothListsInOrderAndShowsPage2WhereItWasDesigned) {
     showPage(1);
     makeList(PostId::MinObr, {"Петров Пётр"});
     makeList(PostId::Prezident, {"Иванов Иван", "Сидорова Анна"});
     pressBottomButton(1, "OpNextBtn1");
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов Иван", "Сидорова Анна"}) +
-                                    section("MinObr", {"Петров Пётр"}));
+    expectStoredLists(1, {{"Иванов Иван", "Сидорова Анна"}}, {{"Петров Пётр"}});
     EXPECT_FALSE(page(1).isVisible());
     EXPECT_TRUE(page(2).isVisible());
     EXPECT_EQ(page(2).pos(), QPoint(193, 108));
 }
 
-TEST_F(StoreLists, TheCloseBoxOfPage2StoresItsOwnSectionNamesAndShowsNoOtherPage) {
+TEST_P(StoreLists, TheCloseBoxOfPage2StoresItsOwnSectionNamesAndShowsNoOtherPage) {
     showPage(2);
     makeList(PostId::Mculture, {"Орлова"});
     makeList(PostId::Fculture, {"Быстров", ""});
     test::closeBox(&page(2));
-    EXPECT_EQ(candidateFile(2), section("Mculture", {"Орлова"}) + section("Fculture", {"Быстров"}));
+    expectStoredLists(2, {{"Орлова"}}, {{"Быстров"}});
     EXPECT_FALSE(page(2).isVisible());
     EXPECT_FALSE(page(3).isVisible());
     EXPECT_FALSE(page(1).isVisible());
 }
 
-TEST_F(StoreLists, APostWithoutACreateStepKeepsWhatTheFileHolds) {
-    const std::string earlier = section("Prezident", {"Прежний"}) + section("MinObr", {"Старый"});
-    test::writeFileBytes(candidatePath(1), earlier);
+TEST_P(StoreLists, APostWithoutACreateStepKeepsWhatTheFileHolds) {
+    putLists(1, {{"Прежний"}}, {{"Старый"}});
     showPage(1);
     test::closeBox(&page(1));
-    EXPECT_EQ(candidateFile(1), earlier);
+    expectStoredLists(1, {{"Прежний"}}, {{"Старый"}});
 
     showPage(1);
     countStep(PostId::Prezident, "2");  // fields alone fill nothing
     makeList(PostId::MinObr, {"Новый"});
     test::closeBox(&page(1));
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Прежний"}) + section("MinObr", {"Новый"}));
-    EXPECT_FALSE(test::fileExists(candidatePath(2)));
+    expectStoredLists(1, {{"Прежний"}}, {{"Новый"}});
+    expectStoredLists(2, std::nullopt, std::nullopt);
 }
 
-TEST_F(StoreLists, FinishStoresEveryOpenPageAndAStoredListIsNotStoredAgain) {
+TEST_P(StoreLists, FinishStoresEveryOpenPageAndAStoredListIsNotStoredAgain) {
     showPage(1);
     makeList(PostId::Prezident, {"Иванов"});
     pressBottomButton(1, "OpNextBtn1");
@@ -69,31 +70,32 @@ TEST_F(StoreLists, FinishStoresEveryOpenPageAndAStoredListIsNotStoredAgain) {
     pressBottomButton(3, "OpShutDownBtn");
 
     EXPECT_TRUE(boxes.take().empty());
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}) + section("MinObr", {"Петров"}));
-    EXPECT_EQ(candidateFile(2), section("Fculture", {"Быстров"}));
-    EXPECT_EQ(candidateFile(3), section("Kraeved", {"Краев", "Лесной"}));
+    expectStoredLists(1, {{"Иванов"}}, {{"Петров"}});
+    expectStoredLists(2, std::nullopt, {{"Быстров"}});
+    expectStoredLists(3, std::nullopt, {{"Краев", "Лесной"}});
     for (int n = 1; n <= 3; ++n)
         EXPECT_FALSE(page(n).isVisible()) << n;
 
-    // Page 1 comes back as it was left; its lists are stored, so its close stores nothing.
-    std::remove(candidatePath(1).c_str());
+    // Page 1 comes back as it was left; its lists are stored, so its close stores nothing (not
+    // even over a list stored since).
+    putLists(1, {{"Другой"}}, {{"Другая"}});
     showPage(1);
     EXPECT_EQ(field(PostId::Prezident, 1)->text(), "Иванов");
     EXPECT_EQ(titleLabel(PostId::Prezident)->text(), "Голосование создано...");
     EXPECT_TRUE(shown(createButton(PostId::Prezident)));
     pressBottomButton(1, "OpNextBtn1");
-    EXPECT_FALSE(test::fileExists(candidatePath(1)));
+    expectStoredLists(1, {{"Другой"}}, {{"Другая"}});
     EXPECT_TRUE(page(2).isVisible());
     test::closeBox(&page(2));
     // A new "Создать" makes a new list again, and only that one is stored.
     showPage(1);
     createStep(PostId::Prezident);
     pressBottomButton(1, "OpNextBtn1");
-    EXPECT_EQ(candidateFile(1), section("Prezident", {"Иванов"}));
+    expectStoredLists(1, {{"Иванов"}}, {{"Другая"}});
     EXPECT_TRUE(boxes.take().empty());
 }
 
-TEST_F(StoreLists, AReadOnlyCandidateFileKeepsThePageOpen) {
+TEST_P(StoreListsOnAFolderThatFails, AReadOnlyCandidateFileKeepsThePageOpen) {
     const std::string earlier = section("Prezident", {"Прежний"});
     test::writeFileBytes(candidatePath(1), earlier);
     makeReadOnly(candidatePath(1));
@@ -106,7 +108,7 @@ TEST_F(StoreLists, AReadOnlyCandidateFileKeepsThePageOpen) {
     EXPECT_EQ(candidateFile(1), earlier);
 }
 
-TEST_F(StoreLists, AFailingPageStopsFinishBeforeTheNext) {
+TEST_P(StoreListsOnAFolderThatFails, AFailingPageStopsFinishBeforeTheNext) {
     showPage(1);
     makeList(PostId::MinObr, {"Петров"});
     pressBottomButton(1, "OpNextBtn1");
@@ -124,14 +126,14 @@ TEST_F(StoreLists, AFailingPageStopsFinishBeforeTheNext) {
     EXPECT_TRUE(page(3).isVisible());
 }
 
-TEST_F(StoreLists, EndingTheProgramStoresTheOpenPage) {
+TEST_P(StoreLists, EndingTheProgramStoresTheOpenPage) {
     showPage(3);
     makeList(PostId::Obp, {"Строгий"});
     EXPECT_TRUE(session.kiosk().end());
-    EXPECT_EQ(candidateFile(3), section("Obp", {"Строгий"}));
+    expectStoredLists(3, {{"Строгий"}}, std::nullopt);
 }
 
-TEST_F(StoreLists, AStoredListReachesTheBallotAfterARestart) {
+TEST_P(StoreLists, AStoredListReachesTheBallotAfterARestart) {
     showPage(1);
     makeList(PostId::Prezident, {"Иванов Иван", "", "Петров Пётр"});
     test::closeBox(&page(1));
@@ -149,6 +151,9 @@ TEST_F(StoreLists, AStoredListReachesTheBallotAfterARestart) {
     }
     EXPECT_TRUE(boxes.take().empty());
 }
+
+URNA_ON_BOTH_STORES(StoreLists);
+URNA_ON_THE_FOLDER(StoreListsOnAFolderThatFails);
 
 }  // namespace
 }  // namespace urna

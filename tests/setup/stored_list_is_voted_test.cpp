@@ -10,23 +10,20 @@
 namespace urna {
 namespace {
 
-using test::section;
+using test::pageCounts;
 
-const std::array<int, 10> kOldPresident{40, 30, 20, 10, 5, 0, 0, 0, 0, 0};
-const std::array<int, 10> kOldMinObr{3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+const TallyList kOldPresident{40, 30, 20, 10, 5, 0, 0, 0, 0, 0};
+const TallyList kOldMinObr{3, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+const TallyList kZero{};
 
 class StoredListIsVoted : public test::Setup {
 protected:
     void SetUp() override {
-        test::writeFileBytes(
-            candidatePath(1),
-            section("Prezident", {"Старый1", "Старый2", "Старый3", "Старый4", "Старый5"}) +
-                section("MinObr", {"Министр1", "Министр2"}));
-        test::writeFileBytes(tallyPath(),
-                             test::tallyFile("Prezident", kOldPresident, "MinObr", kOldMinObr));
+        putLists(1, {{"Старый1", "Старый2", "Старый3", "Старый4", "Старый5"}},
+                 {{"Министр1", "Министр2"}});
+        putCounts(1, kOldPresident, kOldMinObr);
         session.restart();
     }
-    std::string tallyPath() { return session.dir().path("urnacount1.ini"); }
     QRadioButton* radio(int slot) {
         return test::named<QRadioButton>(session.window("VoteForm1"),
                                          "VFPrRB" + QString::number(slot));
@@ -40,13 +37,12 @@ protected:
     }
 };
 
-TEST_F(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtOnce) {
+TEST_P(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtOnce) {
     showPage(1);
     makeList(PostId::Prezident, {"Новиков", "  Орлова  "});
     test::click(control(1, "OpNextBtn1"));
     ASSERT_TRUE(boxes.take().empty());
-    EXPECT_EQ(test::readFileBytes(tallyPath()),
-              test::tallyFile("Prezident", {}, "MinObr", kOldMinObr));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, kOldMinObr));
     EXPECT_EQ(ballot(), (QStringList{"Новиков", "Орлова", "-", "-", "-", "-", "-", "-", "-", "-"}))
         << "as a restart would read it: blanks at the ends dropped";
 
@@ -57,8 +53,7 @@ TEST_F(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtO
     test::click(test::widgetNamed(session.window("VoteForm1"), "VFActivEditBtn"));
     test::clickAt(radio(2), {6, radio(2)->height() / 2});
     test::click(test::widgetNamed(session.window("VoteForm1"), "VFPrezidentVoteBtn"));
-    EXPECT_EQ(test::readFileBytes(tallyPath()),
-              test::tallyFile("Prezident", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kOldMinObr));
+    EXPECT_EQ(storedCounts(1), pageCounts({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, kOldMinObr));
 
     test::click(test::widgetNamed(session.window("Index"), "InResultPic"));
     QWidget* results = session.window("ResultForm1");
@@ -70,33 +65,38 @@ TEST_F(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtO
 
 // Until the close stores the new list, the ballot counts on the list it shows, with its counts:
 // what a vote stores in between (and a crash leaves) is the old list with its counts and the vote.
-TEST_F(StoredListIsVoted, AVoteBeforeTheCloseCountsOnTheOldListAndTheCloseZeroesIt) {
+TEST_P(StoredListIsVoted, AVoteBeforeTheCloseCountsOnTheOldListAndTheCloseZeroesIt) {
     test::BallotDriver voter(session.kiosk());
     voter.openVoting();
     showPage(1);
     makeList(PostId::Prezident, {"Новый Первый", "Новый Второй"});
-    const std::string oldCandidates = candidateFile(1);
+
     voter.checkIn("Иванов Иван");
     EXPECT_EQ(radio(2)->text(), "Старый2");
     voter.vote(PostId::Prezident, 2);
     ASSERT_TRUE(boxes.take().empty());
-    EXPECT_EQ(test::readFileBytes(tallyPath()),
-              test::tallyFile("Prezident", {40, 31, 20, 10, 5}, "MinObr", kOldMinObr));
-    EXPECT_EQ(candidateFile(1), oldCandidates);
+    EXPECT_EQ(storedCounts(1), pageCounts({40, 31, 20, 10, 5}, kOldMinObr));
+    expectStoredLists(1, {{"Старый1", "Старый2", "Старый3", "Старый4", "Старый5"}},
+                      {{"Министр1", "Министр2"}});
 
     test::click(control(1, "OpNextBtn1"));
     ASSERT_TRUE(boxes.take().empty());
-    EXPECT_EQ(test::readFileBytes(tallyPath()),
-              test::tallyFile("Prezident", {}, "MinObr", kOldMinObr));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, kOldMinObr));
     EXPECT_EQ(ballot(), (QStringList{"Новый Первый", "Новый Второй", "-", "-", "-", "-", "-", "-",
                                      "-", "-"}));
     voter.vote(PostId::MinObr, 1);
-    EXPECT_EQ(test::readFileBytes(tallyPath()), test::tallyFile("Prezident", {}, "MinObr", {4, 1}));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, {4, 1}));
 }
+
+// A read-only candidate file is the kiosk folder's own way for a store to fail.
+class StoredListIsVotedOnAFolderThatFails : public StoredListIsVoted {
+protected:
+    std::string tallyPath() { return session.dir().path("urnacount1.ini"); }
+};
 
 // A store that fails changes neither file nor the ballot, whose votes go on counting on the list
 // and counts it has; the next close that succeeds stores the list.
-TEST_F(StoredListIsVoted, AFailingStoreChangesNothing) {
+TEST_P(StoredListIsVotedOnAFolderThatFails, AFailingStoreChangesNothing) {
     const QStringList before = ballot();
     showPage(1);
     makeList(PostId::Prezident, {"Новиков"});
@@ -127,6 +127,9 @@ TEST_F(StoredListIsVoted, AFailingStoreChangesNothing) {
     EXPECT_EQ(test::readFileBytes(tallyPath()), test::tallyFile("Prezident", {}, "MinObr", {3, 2}));
     EXPECT_EQ(ballot(), (QStringList{"Новиков", "-", "-", "-", "-", "-", "-", "-", "-", "-"}));
 }
+
+URNA_ON_BOTH_STORES(StoredListIsVoted);
+URNA_ON_THE_FOLDER(StoredListIsVotedOnAFolderThatFails);
 
 }  // namespace
 }  // namespace urna

@@ -17,9 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::BoxRecorder;
-using test::tallyFile;
 
-constexpr std::array<int, 10> kZero{};
+constexpr TallyList kZero{};
 constexpr PostId kAllPosts[] = {PostId::Prezident, PostId::MinObr, PostId::Mculture,
                                 PostId::Fculture,  PostId::Obp,    PostId::Kraeved};
 
@@ -38,7 +37,7 @@ protected:
     std::unique_ptr<IdleWatch> watch = watchForABallotLeftOpen(session.kiosk(), clock);
 };
 
-TEST_F(BallotLeftOpen, ThreeMinutesWithoutInputEndTheTurnAndCountNothingMore) {
+TEST_P(BallotLeftOpen, ThreeMinutesWithoutInputEndTheTurnAndCountNothingMore) {
     BoxRecorder boxes;
     checkIn("Иванов Иван");
     vote(PostId::Prezident, 2);
@@ -58,9 +57,8 @@ TEST_F(BallotLeftOpen, ThreeMinutesWithoutInputEndTheTurnAndCountNothingMore) {
     EXPECT_FALSE(radio(PostId::MinObr, 1)->isChecked());
     EXPECT_TRUE(session.window("Index")->isVisible());
     EXPECT_EQ(Form::activeForm(), page(1));
-    EXPECT_EQ(file("urnacount1.ini"),
-              tallyFile("Prezident", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kZero));
-    EXPECT_EQ(file("urnacount3.ini"), tallyFile("Obp", kZero, "Kraeved", kZero));
+    EXPECT_EQ(storedCounts(1), test::pageCounts({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, kZero));
+    EXPECT_EQ(storedCounts(3), test::pageCounts(kZero, kZero));
 
     // The next person finds no ballot, and the name left behind has voted.
     EXPECT_TRUE(boxes.boxes().empty());
@@ -68,7 +66,7 @@ TEST_F(BallotLeftOpen, ThreeMinutesWithoutInputEndTheTurnAndCountNothingMore) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Иванов Иван, вы уже проголосовали!"});
 }
 
-TEST_F(BallotLeftOpen, WithoutAVoterCheckedInNothingIsReset) {
+TEST_P(BallotLeftOpen, WithoutAVoterCheckedInNothingIsReset) {
     test::typeInto(nameField(), "Петров");  // typed, never checked in
     clock.advance(10min);
     EXPECT_EQ(nameField()->text(), "Петров");
@@ -81,7 +79,10 @@ TEST_F(BallotLeftOpen, WithoutAVoterCheckedInNothingIsReset) {
     EXPECT_EQ(nameField()->text(), "Сидоров");
 }
 
-TEST_F(BallotLeftOpen, AStoreThatFailsInTheResetShowsItsBox) {
+// A read-only tally file is the kiosk folder's own way for a store to fail.
+class BallotLeftOpenOnAFolderThatFails : public BallotLeftOpen {};
+
+TEST_P(BallotLeftOpenOnAFolderThatFails, AStoreThatFailsInTheResetShowsItsBox) {
     checkIn("Иванов Иван");
     forward(1);
     forward(2);
@@ -98,7 +99,7 @@ TEST_F(BallotLeftOpen, AStoreThatFailsInTheResetShowsItsBox) {
 }
 
 // The voter's turn waits while a box waits for its OK: the handler that showed it is not over.
-TEST_F(BallotLeftOpen, ABoxWaitingForItsOkKeepsTheTurnOpen) {
+TEST_P(BallotLeftOpenOnAFolderThatFails, ABoxWaitingForItsOkKeepsTheTurnOpen) {
     checkIn("Иванов Иван");
     const std::string tally = session.dir().path("urnacount1.ini");
     test::writeFileBytes(tally, "");
@@ -123,6 +124,9 @@ TEST_F(BallotLeftOpen, ABoxWaitingForItsOkKeepsTheTurnOpen) {
     clock.advance(1s);
     EXPECT_EQ(nameField()->text(), "");
 }
+
+URNA_ON_BOTH_STORES(BallotLeftOpen);
+URNA_ON_THE_FOLDER(BallotLeftOpenOnAFolderThatFails);
 
 }  // namespace
 }  // namespace urna

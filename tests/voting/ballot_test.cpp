@@ -10,9 +10,10 @@ namespace urna {
 namespace {
 
 using test::BoxRecorder;
+using test::pageCounts;
 using test::tallyFile;
 
-constexpr std::array<int, 10> kZero{};
+constexpr TallyList kZero{};
 
 class Ballot : public test::Voting {
 protected:
@@ -31,7 +32,11 @@ protected:
     bool forwardShown(int n) { return test::shown(control(n, "VFNextBtn" + QString::number(n))); }
 };
 
-TEST_F(Ballot, LoadsTheNamesAndHidesOnlyTheEmptySlotMarker) {
+// Cases of the kiosk folder's own: its INI files' text, and a tally file that cannot be written.
+class BallotOnTheFolder : public Ballot {};
+
+// The blanks around a value and a key left out are the INI file's.
+TEST_P(BallotOnTheFolder, LoadsTheNamesAndHidesOnlyTheEmptySlotMarker) {
     restartWithPage1Lists(
         section("Prezident", {"Иванов", "#", "##", "", " # ", "#a", "#", "#", "#", "#"}),
         section("MinObr", {"Петров"}));
@@ -49,7 +54,7 @@ TEST_F(Ballot, LoadsTheNamesAndHidesOnlyTheEmptySlotMarker) {
     EXPECT_FALSE(radio(PostId::MinObr, 2)->isHidden());
 }
 
-TEST_F(Ballot, ThePostPanelsHaveTheirHeadingsAndPlaces) {
+TEST_P(Ballot, ThePostPanelsHaveTheirHeadingsAndPlaces) {
     EXPECT_EQ(postPanel(PostId::Prezident)->geometry(), QRect(8, 40, 177, 225));
     EXPECT_EQ(postPanel(PostId::Fculture)->geometry(), QRect(328, 8, 201, 225));
     EXPECT_EQ(postPanel(PostId::Kraeved)->geometry(), QRect(328, 16, 201, 225));
@@ -61,32 +66,34 @@ TEST_F(Ballot, ThePostPanelsHaveTheirHeadingsAndPlaces) {
     EXPECT_EQ(test::named<QPushButton>(page(3), "VFNextBtn3")->text(), "Закончить голосование");
 }
 
-TEST_F(Ballot, AVoteIsCountedOnceAndStoredAtOnce) {
-    putFile("urnacount1.ini", tallyFile("Prezident", {7, 12, 0, 0, 0, 0, 0, 0, 0, 5}, "MinObr",
-                                        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+TEST_P(Ballot, AVoteIsCountedOnceAndStoredAtOnce) {
+    putCounts(1, {7, 12, 0, 0, 0, 0, 0, 0, 0, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     session.restart();
     openVoting();
     checkIn("Иванов Иван");
     vote(PostId::Prezident, 2);
     EXPECT_FALSE(panelShown(PostId::Prezident));
     EXPECT_FALSE(radio(PostId::Prezident, 2)->isChecked());
-    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", {7, 13, 0, 0, 0, 0, 0, 0, 0, 5},
-                                                "MinObr", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(storedCounts(1),
+              pageCounts({7, 13, 0, 0, 0, 0, 0, 0, 0, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST_F(Ballot, PassingOverAPostCountsNothing) {
+TEST_P(Ballot, PassingOverAPostCountsNothing) {
     openVoting();
     checkIn("Иванов Иван");
     vote(PostId::MinObr, 0);
     EXPECT_FALSE(panelShown(PostId::MinObr));
-    EXPECT_FALSE(test::fileExists(session.dir().path("urnacount1.ini")));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, kZero));
+    if (!onServer()) {  // the folder writes a page's counts at its close, and not before
+        EXPECT_FALSE(test::fileExists(session.dir().path("urnacount1.ini")));
+    }
     forward(1);
-    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", kZero, "MinObr", kZero));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, kZero));
 }
 
 // A choice made but not cast is counted for nobody and shown to nobody: the next-voter reset and
 // every accepted check-in clear the choices of all three pages.
-TEST_F(Ballot, AChoiceNotCastCountsNothingAndTheNextVoterFindsNoneMade) {
+TEST_P(Ballot, AChoiceNotCastCountsNothingAndTheNextVoterFindsNoneMade) {
     const std::pair<PostId, int> choices[] = {
         {PostId::Prezident, 3}, {PostId::Mculture, 2}, {PostId::Kraeved, 4}};
     const auto anyChosen = [&] {
@@ -108,7 +115,9 @@ TEST_F(Ballot, AChoiceNotCastCountsNothingAndTheNextVoterFindsNoneMade) {
     checkIn("Иванов Иван");
     chooseOnEveryPage();
     forward(3);
-    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", kZero, "MinObr", kZero));
+    EXPECT_EQ(storedCounts(1), pageCounts(kZero, kZero));
+    EXPECT_EQ(storedCounts(2), pageCounts(kZero, kZero));
+    EXPECT_EQ(storedCounts(3), pageCounts(kZero, kZero));
     EXPECT_FALSE(anyChosen()) << "after the next-voter reset";
 
     checkIn("Петров Пётр");
@@ -118,7 +127,7 @@ TEST_F(Ballot, AChoiceNotCastCountsNothingAndTheNextVoterFindsNoneMade) {
     EXPECT_FALSE(anyChosen()) << "after another check-in";
 }
 
-TEST_F(Ballot, AVoterGoesThroughTheThreePagesAndTheNextFindsAFreshBallot) {
+TEST_P(Ballot, AVoterGoesThroughTheThreePagesAndTheNextFindsAFreshBallot) {
     openVoting();
     checkIn("Иванов Иван");
     vote(PostId::Prezident, 1);
@@ -126,20 +135,20 @@ TEST_F(Ballot, AVoterGoesThroughTheThreePagesAndTheNextFindsAFreshBallot) {
     forward(1);
     EXPECT_FALSE(page(1)->isVisible());
     EXPECT_TRUE(page(2)->isVisible());
-    EXPECT_EQ(file("urnacount1.ini"), tallyFile("Prezident", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                                "MinObr", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(storedCounts(1),
+              pageCounts({1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
     vote(PostId::Mculture, 3);
     vote(PostId::Fculture, 4);
     forward(2);
-    EXPECT_EQ(file("urnacount2.ini"), tallyFile("MinCulture", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
-                                                "FizCulture", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(storedCounts(2),
+              pageCounts({0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(page(3)->isVisible());
     EXPECT_TRUE(panelShown(PostId::Obp) && panelShown(PostId::Kraeved) && forwardShown(3));
     vote(PostId::Obp, 5);
     vote(PostId::Kraeved, 10);
     forward(3);
-    EXPECT_EQ(file("urnacount3.ini"), tallyFile("Obp", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, "Kraeved",
-                                                {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(storedCounts(3),
+              pageCounts({0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 
     // The next-voter reset.
     EXPECT_FALSE(page(3)->isVisible());
@@ -157,7 +166,7 @@ TEST_F(Ballot, AVoterGoesThroughTheThreePagesAndTheNextFindsAFreshBallot) {
     EXPECT_TRUE(panelShown(PostId::Mculture));
 }
 
-TEST_F(Ballot, TheCloseBoxOfAPageStoresItsTalliesAndOpensNothing) {
+TEST_P(Ballot, TheCloseBoxOfAPageStoresItsTalliesAndOpensNothing) {
     openVoting();
     checkIn("Иванов Иван");
     forward(1);
@@ -165,11 +174,10 @@ TEST_F(Ballot, TheCloseBoxOfAPageStoresItsTalliesAndOpensNothing) {
     test::closeBox(page(2));
     EXPECT_FALSE(page(2)->isVisible());
     EXPECT_FALSE(page(3)->isVisible());
-    EXPECT_EQ(file("urnacount2.ini"),
-              tallyFile("MinCulture", kZero, "FizCulture", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(storedCounts(2), pageCounts(kZero, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(Ballot, ComingBackToPageThreeGivesNoSecondBallot) {
+TEST_P(Ballot, ComingBackToPageThreeGivesNoSecondBallot) {
     openVoting();
     checkIn("Иванов Иван");
     forward(1);
@@ -182,13 +190,14 @@ TEST_F(Ballot, ComingBackToPageThreeGivesNoSecondBallot) {
     EXPECT_FALSE(panelShown(PostId::Kraeved));
 }
 
-TEST_F(Ballot, AFreshElectionLoadsWithoutBoxes) {
+TEST_P(Ballot, AFreshElectionLoadsWithoutBoxes) {
     BoxRecorder boxes;
     session.restart();
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(Ballot, ABadStoredTallyCostsOnlyItsOwnSlot) {
+// A count that is no number is a text in the tally file; the server keeps integers.
+TEST_P(BallotOnTheFolder, ABadStoredTallyCostsOnlyItsOwnSlot) {
     putFile("urnakandidat1.ini",
             section("Prezident", {"Иванов", "#", "#", "#", "#", "#", "#", "#", "#", "#"}));
     putFile("urnacount1.ini", tallyFile("Prezident", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr",
@@ -208,10 +217,9 @@ TEST_F(Ballot, ABadStoredTallyCostsOnlyItsOwnSlot) {
                                                 "MinObr", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST_F(Ballot, ACountNeverWraps) {
+TEST_P(Ballot, ACountNeverWraps) {
     constexpr int kMax = std::numeric_limits<int32_t>::max();
-    putFile("urnacount1.ini",
-            tallyFile("Prezident", {kMax, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kZero));
+    putCounts(1, {kMax, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kZero);
     session.restart();
     openVoting();
     checkIn("Иванов Иван");
@@ -220,11 +228,10 @@ TEST_F(Ballot, ACountNeverWraps) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Integer overflow."});
     EXPECT_TRUE(panelShown(PostId::Prezident));
     forward(1);
-    EXPECT_EQ(file("urnacount1.ini"),
-              tallyFile("Prezident", {kMax, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kZero));
+    EXPECT_EQ(storedCounts(1), pageCounts({kMax, 0, 0, 0, 0, 0, 0, 0, 0, 0}, kZero));
 }
 
-TEST_F(Ballot, AVoteThatCannotBeStoredIsNotCounted) {
+TEST_P(BallotOnTheFolder, AVoteThatCannotBeStoredIsNotCounted) {
     openVoting();
     checkIn("Иванов Иван");
     const std::string tally = session.dir().path("urnacount1.ini");
@@ -237,11 +244,10 @@ TEST_F(Ballot, AVoteThatCannotBeStoredIsNotCounted) {
     EXPECT_TRUE(panelShown(PostId::Prezident)) << "the voter can vote again";
     chmod(tally.c_str(), 0644);
     vote(PostId::Prezident, 2);
-    EXPECT_EQ(file("urnacount1.ini"),
-              tallyFile("Prezident", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", kZero));
+    EXPECT_EQ(storedCounts(1), pageCounts({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, kZero));
 }
 
-TEST_F(Ballot, ATallyFileThatCannotBeWrittenKeepsPageThreeOpen) {
+TEST_P(BallotOnTheFolder, ATallyFileThatCannotBeWrittenKeepsPageThreeOpen) {
     openVoting();
     checkIn("Иванов Иван");
     forward(1);
@@ -258,6 +264,9 @@ TEST_F(Ballot, ATallyFileThatCannotBeWrittenKeepsPageThreeOpen) {
     EXPECT_EQ(nameField()->text(), "");
     EXPECT_FALSE(panelShown(PostId::Obp) || forwardShown(3));
 }
+
+URNA_ON_BOTH_STORES(Ballot);
+URNA_ON_THE_FOLDER(BallotOnTheFolder);
 
 }  // namespace
 }  // namespace urna

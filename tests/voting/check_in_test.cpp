@@ -1,4 +1,5 @@
-// The voter check-in on ballot page 1: one marker file per name, a name that has voted is refused.
+// The voter check-in on ballot page 1: a name is recorded at once, a name that has voted is
+// refused.
 #include <sys/stat.h>
 
 #include "election/paths.h"
@@ -22,6 +23,7 @@ protected:
         forward(2);
         forward(3);
     }
+    int voterCount() { return election.checkedInCount(session.dir()); }
     bool ballotOpen() {
         return test::shown(postPanel(PostId::Prezident)) &&
                test::shown(postPanel(PostId::MinObr)) && test::shown(postPanel(PostId::Mculture)) &&
@@ -29,7 +31,10 @@ protected:
     }
 };
 
-TEST_F(CheckIn, TheBallotIsClosedUntilAVoterChecksIn) {
+// The kiosk folder's own cases: a marker file per name, named by the name as typed.
+class CheckInOnTheFolder : public CheckIn {};
+
+TEST_P(CheckIn, TheBallotIsClosedUntilAVoterChecksIn) {
     EXPECT_EQ(nameField()->text(), "Фамилия и Имя");
     EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
     EXPECT_FALSE(test::shown(postPanel(PostId::MinObr)));
@@ -37,23 +42,23 @@ TEST_F(CheckIn, TheBallotIsClosedUntilAVoterChecksIn) {
     EXPECT_FALSE(test::shown(control(1, "VFMemo")));
 }
 
-TEST_F(CheckIn, ANewNameIsRecordedAtOnceAndOpensTheBallot) {
+TEST_P(CheckIn, ANewNameIsRecordedAtOnceAndOpensTheBallot) {
     checkIn("Иванов Иван");
-    EXPECT_EQ(marker("Иванов Иван"), "voted\r\n");
+    EXPECT_TRUE(checkedIn("Иванов Иван"));
     EXPECT_TRUE(ballotOpen());
     EXPECT_EQ(nameField()->text(), "Иванов Иван");
     EXPECT_TRUE(page(1)->isVisible());
 }
 
-TEST_F(CheckIn, EnterInTheNameFieldChecksIn) {
+TEST_P(CheckIn, EnterInTheNameFieldChecksIn) {
     test::typeInto(nameField(), "Петрова Анна");
     test::pressEnter(nameField());
-    EXPECT_EQ(marker("Петрова Анна"), "voted\r\n");
+    EXPECT_TRUE(checkedIn("Петрова Анна"));
     EXPECT_TRUE(ballotOpen());
 }
 
 // Enter pressed twice, or OK after Enter: the voter's own turn goes on as it was.
-TEST_F(CheckIn, PressingAgainForTheVoterWhoseTurnItIsChangesNothing) {
+TEST_P(CheckIn, PressingAgainForTheVoterWhoseTurnItIsChangesNothing) {
     checkIn("Иванов Иван");
     vote(PostId::MinObr, 1);
     BoxRecorder boxes;
@@ -64,7 +69,7 @@ TEST_F(CheckIn, PressingAgainForTheVoterWhoseTurnItIsChangesNothing) {
     EXPECT_TRUE(page(1)->isVisible());
     EXPECT_TRUE(test::shown(postPanel(PostId::Prezident)));
     EXPECT_FALSE(test::shown(postPanel(PostId::MinObr))) << "no second vote on a post";
-    EXPECT_EQ(voters(), "Иванов Иван.txt");
+    EXPECT_EQ(voterCount(), 1);
 
     // The same name after the next-voter reset is a voter who has voted.
     nextVoter();
@@ -72,7 +77,7 @@ TEST_F(CheckIn, PressingAgainForTheVoterWhoseTurnItIsChangesNothing) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Иванов Иван, вы уже проголосовали!"});
 }
 
-TEST_F(CheckIn, ANameThatHasVotedIsRefusedAndClosesThePage) {
+TEST_P(CheckIn, ANameThatHasVotedIsRefusedAndClosesThePage) {
     checkIn("Иванов Иван");
     checkIn("Петров Пётр");  // the next voter, before the reset
     BoxRecorder boxes;
@@ -84,14 +89,16 @@ TEST_F(CheckIn, ANameThatHasVotedIsRefusedAndClosesThePage) {
     EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
     EXPECT_TRUE(test::shown(postPanel(PostId::MinObr)));
     EXPECT_TRUE(test::shown(control(1, "VFNextBtn1")));
-    EXPECT_NE(file("urnacount1.ini"), "") << "closing page 1 stores its tallies";
+    if (!onServer()) {  // the server counts each vote as it is cast: a close has nothing to store
+        EXPECT_NE(file("urnacount1.ini"), "") << "closing page 1 stores its tallies";
+    }
 
     openVoting();
     EXPECT_TRUE(test::shown(postPanel(PostId::MinObr)));
     EXPECT_EQ(nameField()->text(), "Иванов Иван");
 }
 
-TEST_F(CheckIn, ARefusalSurvivesARestart) {
+TEST_P(CheckIn, ARefusalSurvivesARestart) {
     checkIn("Иванов Иван");
     session.restart();
     openVoting();
@@ -100,7 +107,7 @@ TEST_F(CheckIn, ARefusalSurvivesARestart) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Иванов Иван, вы уже проголосовали!"});
 }
 
-TEST_F(CheckIn, NamesAreTakenAsTypedButLetterCaseDoesNotMakeANewVoter) {
+TEST_P(CheckIn, NamesAreTakenAsTypedButLetterCaseDoesNotMakeANewVoter) {
     struct Case {
         QString name;
         bool refused;
@@ -118,13 +125,17 @@ TEST_F(CheckIn, NamesAreTakenAsTypedButLetterCaseDoesNotMakeANewVoter) {
         checkIn(c.name);
         EXPECT_EQ(boxes.boxes().size(), c.refused ? 1u : 0u) << c.name.toStdString();
     }
-    EXPECT_EQ(voters(),
-              " Иванов Иван.txt Smith John.txt Иванов  Иван.txt Иванов Иван .txt Иванов Иван.txt");
+    EXPECT_EQ(voterCount(), 5);
+    if (!onServer()) {  // the markers' names are the folder's
+        EXPECT_EQ(voters(),
+                  " Иванов Иван.txt Smith John.txt Иванов  Иван.txt Иванов Иван .txt "
+                  "Иванов Иван.txt");
+    }
 }
 
 // A marker is named by the name as typed, every letter kept: a marker written when names were kept
 // in windows-1251 has the same name, so its voter is still refused.
-TEST_F(CheckIn, MarkersAreNamedAsTypedAndOldMarkersStillRefuse) {
+TEST_P(CheckInOnTheFolder, MarkersAreNamedAsTypedAndOldMarkersStillRefuse) {
     test::writeFileBytes(votersFolder(session.dir().exePath()) + "Ёлкин Пётр.txt", "voted\r\n");
     checkIn("Ұлан Қасым");
     openVoting();
@@ -138,18 +149,19 @@ TEST_F(CheckIn, MarkersAreNamedAsTypedAndOldMarkersStillRefuse) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый ЁЛКИН ПЁТР, вы уже проголосовали!"});
 }
 
-TEST_F(CheckIn, ASecondNameBeforeAnyForwardButtonOpensTheBallotAgain) {
+TEST_P(CheckIn, ASecondNameBeforeAnyForwardButtonOpensTheBallotAgain) {
     checkIn("Первый Ученик");
     vote(PostId::Prezident, 1);
     EXPECT_FALSE(test::shown(postPanel(PostId::Prezident)));
     checkIn("Второй Ученик");
     EXPECT_TRUE(ballotOpen());
-    EXPECT_EQ(voters(), "Второй Ученик.txt Первый Ученик.txt");
+    EXPECT_EQ(voterCount(), 2);
+    EXPECT_TRUE(checkedIn("Первый Ученик") && checkedIn("Второй Ученик"));
 }
 
-TEST_F(CheckIn, TheEmptyNameAndThePromptAreNamesLikeAnyOther) {
+TEST_P(CheckIn, TheEmptyNameAndThePromptAreNamesLikeAnyOther) {
     checkIn("");
-    EXPECT_EQ(marker(""), "voted\r\n");
+    EXPECT_EQ(voterCount(), 1);
     nextVoter();
     BoxRecorder boxes;
     test::click(control(1, "VFActivEditBtn"));  // the reset left the field empty
@@ -163,7 +175,7 @@ TEST_F(CheckIn, TheEmptyNameAndThePromptAreNamesLikeAnyOther) {
     EXPECT_EQ(boxes.take(), std::vector<QString>{"Уважаемый Фамилия и Имя, вы уже проголосовали!"});
 }
 
-TEST_F(CheckIn, AMarkerThatCannotBeCreatedOpensNothingAndLeavesNothing) {
+TEST_P(CheckInOnTheFolder, AMarkerThatCannotBeCreatedOpensNothingAndLeavesNothing) {
     const std::string folder = votersFolder(session.dir().exePath());
     mkdir((folder + "Занято.txt").c_str(), 0755);
     struct Case {
@@ -190,6 +202,7 @@ TEST_F(CheckIn, AMarkerThatCannotBeCreatedOpensNothingAndLeavesNothing) {
     EXPECT_FALSE(test::fileExists(session.dir().path("Взлом.txt")));
 }
 
+// The voters folder is the kiosk folder's own.
 TEST(CheckInWithoutVotersFolder, IsRefusedWithTheCause) {
     test::KioskSession session(false);
     test::click(test::widgetNamed(session.window("Index"), "InZorviPic"));
@@ -204,6 +217,9 @@ TEST(CheckInWithoutVotersFolder, IsRefusedWithTheCause) {
     EXPECT_FALSE(test::shown(test::widgetNamed(page, "VFPrezidentPanel")));
     EXPECT_FALSE(test::fileExists(session.dir().path("voters")));
 }
+
+URNA_ON_BOTH_STORES(CheckIn);
+URNA_ON_THE_FOLDER(CheckInOnTheFolder);
 
 }  // namespace
 }  // namespace urna

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(OneVotePerCheckIn, WalkingBackOpensNoPostAgain) {
+TEST_P(OneVotePerCheckIn, WalkingBackOpensNoPostAgain) {
     openVoting();
     checkIn("Иванов Иван");
     vote(PostId::Prezident, 1);
@@ -47,12 +47,12 @@ TEST_F(OneVotePerCheckIn, WalkingBackOpensNoPostAgain) {
 
     walkBackToPage3();
     EXPECT_TRUE(shownPosts().empty());
-    EXPECT_EQ(file("urnacount3.ini"), test::tallyFile("Obp", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                                      "Kraeved", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(storedCounts(3),
+              test::pageCounts({1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // The voter leaves with page 3's close box: the next person's walk opens nothing that was voted.
-TEST_F(OneVotePerCheckIn, TheNextPersonFindsNoBallotWithoutCheckingIn) {
+TEST_P(OneVotePerCheckIn, TheNextPersonFindsNoBallotWithoutCheckingIn) {
     openVoting();
     checkIn("Иванов Иван");
     for (const PostId post : {PostId::Prezident, PostId::MinObr})
@@ -76,6 +76,8 @@ TEST_F(OneVotePerCheckIn, TheNextPersonFindsNoBallotWithoutCheckingIn) {
     forward(2);
     EXPECT_EQ(shownPosts(), std::vector<PostId>(std::begin(kAllPosts), std::end(kAllPosts)));
 }
+
+URNA_ON_BOTH_STORES(OneVotePerCheckIn);
 
 }  // namespace
 }  // namespace urna

@@ -13,6 +13,7 @@ namespace {
 
 using test::BoxRecorder;
 
+// A folder in a candidate file's place is the kiosk folder's own way to fail a read.
 class UnreadableList : public test::Voting {
 protected:
     std::string listPath(int page) {
@@ -43,7 +44,7 @@ protected:
     std::string voters() { return test::listFolder(votersFolder(session.dir().exePath())); }
 };
 
-TEST_F(UnreadableList, NoCheckInUntilEveryPagesListCanBeRead) {
+TEST_P(UnreadableList, NoCheckInUntilEveryPagesListCanBeRead) {
     for (int page = 1; page <= 3; ++page)
         putList(page);
     for (int page = 1; page <= 3; ++page) {
@@ -133,6 +134,8 @@ TEST(UnreadableListAtAVote, NoVoteCountsUntilThePageShowsTheListThatIsCounted) {
     EXPECT_EQ(test::readFileBytes(session.dir().path("urnacount1.ini")),
               test::tallyFile("Prezident", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "MinObr", {}));
 }
+
+URNA_ON_THE_FOLDER(UnreadableList);
 
 }  // namespace
 }  // namespace urna

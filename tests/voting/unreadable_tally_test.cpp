@@ -16,6 +16,7 @@ using test::tallyFile;
 constexpr std::array<int, 10> kZero{};
 const std::array<int, 10> kStoredPresident{75, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+// A folder in the tally file's place is the kiosk folder's own way to fail a read.
 class UnreadableTally : public test::Voting {
 protected:
     std::string tallyPath() { return session.dir().path("urnacount1.ini"); }
@@ -34,7 +35,7 @@ protected:
     bool panelShown(PostId post) { return test::shown(postPanel(post)); }
 };
 
-TEST_F(UnreadableTally, TheStoredVotesSurviveAPageThatCouldNotLoadThem) {
+TEST_P(UnreadableTally, TheStoredVotesSurviveAPageThatCouldNotLoadThem) {
     blockTallyFile();
     BoxRecorder boxes;
     session.restart();
@@ -50,7 +51,7 @@ TEST_F(UnreadableTally, TheStoredVotesSurviveAPageThatCouldNotLoadThem) {
               tallyFile("Prezident", kStoredPresident, "MinObr", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(UnreadableTally, AVoteOrACloseThatCannotReadTheFileIsRefused) {
+TEST_P(UnreadableTally, AVoteOrACloseThatCannotReadTheFileIsRefused) {
     blockTallyFile();
     BoxRecorder boxes;
     session.restart();
@@ -76,7 +77,7 @@ TEST_F(UnreadableTally, AVoteOrACloseThatCannotReadTheFileIsRefused) {
 
 // A list created while the page could not load its counts: its post starts from zero, and the
 // other post keeps what the file holds, once the counts can be loaded for the store.
-TEST_F(UnreadableTally, AListCreatedBeforeTheLoadZeroesOnlyItsPost) {
+TEST_P(UnreadableTally, AListCreatedBeforeTheLoadZeroesOnlyItsPost) {
     putFile("urnacount1.ini",
             tallyFile("Prezident", kStoredPresident, "MinObr", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     std::filesystem::rename(tallyPath(), tallyPath() + ".aside");
@@ -94,6 +95,8 @@ TEST_F(UnreadableTally, AListCreatedBeforeTheLoadZeroesOnlyItsPost) {
     EXPECT_EQ(file("urnacount1.ini"),
               tallyFile("Prezident", kZero, "MinObr", {5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
+
+URNA_ON_THE_FOLDER(UnreadableTally);
 
 }  // namespace
 }  // namespace urna

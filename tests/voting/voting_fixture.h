@@ -1,4 +1,4 @@
-// A kiosk with ballot pages, driven as a voter drives them.
+// A kiosk with ballot pages, driven as a voter drives them, on the store the test runs on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,13 +10,14 @@
 #include "election/catalogue.h"
 #include "election/codec.h"
 #include "support/ballot_driver.h"
+#include "support/test_election.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
 namespace urna::test {
 
-class Voting : public ::testing::Test {
+class Voting : public ::testing::TestWithParam<StoreKind> {
 protected:
     // The voter at the running kiosk (a restart makes a new one).
     BallotDriver voter() { return BallotDriver(session.kiosk()); }
@@ -39,7 +40,26 @@ protected:
 
     static int pageOf(PostId post) { return BallotDriver::pageOf(post); }
 
-    KioskSession session;
+    bool onServer() const { return election.onServer(); }
+    // Ballot page n's counts as the next run reads them, and as an earlier run left them.
+    PageTallies storedCounts(int n) {
+        return election.storedCounts(session.dir(), static_cast<ElectionPage>(n));
+    }
+    void putCounts(int n, const TallyList& left, const TallyList& right) {
+        election.putCounts(session.dir(), static_cast<ElectionPage>(n), {left, right});
+    }
+    // Page n's lists as a setup page stores them (the posts' counts zeroed on the server).
+    void putLists(int n, const CandidateList& left, const CandidateList& right) {
+        election.putLists(session.dir(), static_cast<ElectionPage>(n), {&left, &right});
+    }
+    // Whether the name (UTF-8) checked in: a second kiosk's check-in of it is refused. It checks
+    // the name in when it had not.
+    bool checkedIn(const std::string& utf8Name) {
+        return !election.openStore(session.dir())->checkIn(utf8Name).accepted;
+    }
+
+    TestElection election{GetParam()};
+    KioskSession session{true, election.storeMaker()};
 };
 
 // The tally file text for two posts' ten counts each, as the ballot pages write it.

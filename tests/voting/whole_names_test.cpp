@@ -21,18 +21,9 @@ class WholeNames : public test::Voting {
 protected:
     // Every post of the three pages gets the long names, the rest of its slots empty.
     void storeLongNames() {
-        for (const ElectionPage page : kPages) {
-            std::string file;
-            for (const PostId post : postsOf(page)) {
-                file += "[" + std::string(postInfo(post).candidateSectionWritten) + "]\r\n";
-                for (int slot = 1; slot <= kSlotCount; ++slot) {
-                    const size_t k = static_cast<size_t>(slot - 1);
-                    file += "Ident" + std::to_string(slot - 1) + "=" +
-                            (k < kLongNames.size() ? kLongNames[k] : "#") + "\r\n";
-                }
-            }
-            putFile("urnakandidat" + std::to_string(pageNumber(page)) + ".ini", file);
-        }
+        const CandidateList names = test::listOf(kLongNames);
+        for (const ElectionPage page : kPages)
+            putLists(pageNumber(page), names, names);
         session.restart();
     }
 
@@ -81,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
+TEST_P(WholeNames, EveryBallotPageShowsEveryNameWhole) {
     storeLongNames();
     openVoting();
     checkIn("Иванов Иван");
@@ -94,9 +85,9 @@ TEST_F(WholeNames, EveryBallotPageShowsEveryNameWhole) {
 
 // "&" is a letter of the name like any other: it is drawn, marks no letter as a shortcut, and the
 // name's keys do not choose the candidate.
-TEST_F(WholeNames, AnAmpersandInANameIsShownAsWritten) {
+TEST_P(WholeNames, AnAmpersandInANameIsShownAsWritten) {
     const std::string name = "Смит & Вессон Анна";
-    putFile("urnakandidat1.ini", "[Prezident]\r\nIdent0=" + name + "\r\n");
+    putLists(1, test::listOf({name}), test::listOf({}));
     session.restart();
     openVoting();
     checkIn("Иванов Иван");
@@ -109,6 +100,8 @@ TEST_F(WholeNames, AnAmpersandInANameIsShownAsWritten) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(choice)->text(QAccessible::Name).toStdString(),
               name);
 }
+
+URNA_ON_BOTH_STORES(WholeNames);
 
 }  // namespace
 }  // namespace urna

@@ -5,6 +5,7 @@
 #include "election/case_fold.h"
 #include "election/codec.h"
 #include "election/error.h"
+#include "election/ini_file.h"
 #include "election/server/server_errors.h"
 #include "election/server/server_schema.h"
 
@@ -207,8 +208,9 @@ int64_t ServerElection::storePostLists(
         if (!list)
             continue;
         posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
+        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
         for (const std::string& name : *list)
-            names.push_back(cp1251ToUtf8(name));
+            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
     }
     if (names.empty())
         return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
