@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "election/election_store.h"
 #include "election/folder_election.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
@@ -16,60 +15,33 @@
 #include "voting/zorvi3.h"
 
 namespace urna {
-namespace {
 
-Kiosk* g_kiosk = nullptr;
-
-template <class T>
-T* createWindow(T*& instance, Form*& slot) {
-    instance = new T();
-    slot = instance;
+template <class Window, class... Kind>
+void Kiosk::createWindow(Window*& instance, Kind*&... ofPage) {
+    instance = new Window(*this);
+    ((ofPage = instance), ...);
+    m_windows[m_created++] = instance;
     instance->create();
-    return instance;
 }
-
-// The window of one kind that belongs to the page.
-template <class Kind>
-Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
-    Kind* const windows[] = {page1, page2, page3};
-    return *windows[pageNumber(page) - 1];
-}
-
-}  // namespace
 
 Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
-    : m_exePath(std::move(exePath)),
-      m_store(store ? std::move(store) : std::make_unique<FolderElection>(m_exePath)) {
-    g_kiosk = this;
-    createWindow(Index, m_windows[0]);
-    createWindow(OptionsForm1, m_windows[1]);
-    createWindow(VoteForm1, m_windows[2]);
-    createWindow(ResultForm1, m_windows[3]);
-    createWindow(OptionsForm2, m_windows[4]);
-    createWindow(OptionsForm3, m_windows[5]);
-    createWindow(VoteForm2, m_windows[6]);
-    createWindow(VoteForm3, m_windows[7]);
-    createWindow(ResultForm2, m_windows[8]);
-    createWindow(ResultForm3, m_windows[9]);
+    : WindowRegistry(store ? std::move(store) : std::make_unique<FolderElection>(exePath)),
+      m_exePath(std::move(exePath)) {
+    createWindow(Index);
+    createWindow(OptionsForm1, m_setupPages[0]);
+    createWindow(VoteForm1, m_ballotPages[0]);
+    createWindow(ResultForm1, m_resultsPages[0]);
+    createWindow(OptionsForm2, m_setupPages[1]);
+    createWindow(OptionsForm3, m_setupPages[2]);
+    createWindow(VoteForm2, m_ballotPages[1]);
+    createWindow(VoteForm3, m_ballotPages[2]);
+    createWindow(ResultForm2, m_resultsPages[1]);
+    createWindow(ResultForm3, m_resultsPages[2]);
 }
 
 Kiosk::~Kiosk() {
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
         delete *it;
-    if (g_kiosk == this)
-        g_kiosk = nullptr;
-}
-
-SetupPage& Kiosk::setupPage(ElectionPage page) const {
-    return onPage<SetupPage>(page, OptionsForm1, OptionsForm2, OptionsForm3);
-}
-
-BallotPage& Kiosk::ballotPage(ElectionPage page) const {
-    return onPage<BallotPage>(page, VoteForm1, VoteForm2, VoteForm3);
-}
-
-ResultsPage& Kiosk::resultsPage(ElectionPage page) const {
-    return onPage<ResultsPage>(page, ResultForm1, ResultForm2, ResultForm3);
 }
 
 void Kiosk::run() {
@@ -86,10 +58,6 @@ bool Kiosk::end() {
     m_ended = true;
     QCoreApplication::exit(0);
     return true;
-}
-
-Kiosk& kiosk() {
-    return *g_kiosk;
 }
 
 }  // namespace urna

@@ -40,7 +40,7 @@ QImage menuPicture(const char* name) {
 
 }  // namespace
 
-TIndex::TIndex() : Form(kDesign) {
+TIndex::TIndex(Kiosk& kiosk) : Form(kDesign), m_kiosk(kiosk) {
     const QFont panelFont = sansSerif(13, true);
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
     setBackgroundPanel(panel);
@@ -83,15 +83,15 @@ TIndex::TIndex() : Form(kDesign) {
 // Voting starts: the operator's session ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
     if (endOperatorSession())
-        kiosk().ballotPage(ElectionPage::Page1).Show();
+        m_kiosk.ballotPage(ElectionPage::Page1).Show();
 }
 
 bool TIndex::endOperatorSession() {
     for (const ElectionPage page : kPages) {
-        if (!kiosk().setupPage(page).Close())
+        if (!m_kiosk.setupPage(page).Close())
             return false;
     }
-    kiosk().store().endOperatorSession();
+    m_kiosk.store().endOperatorSession();
     m_optionsPic->setEnabled(false);
     m_logEdit->clear();
     m_passEdit->clear();
@@ -99,7 +99,7 @@ bool TIndex::endOperatorSession() {
 }
 
 void TIndex::InOptionsPicClick() {
-    Form& setup = kiosk().setupPage(ElectionPage::Page1);
+    Form& setup = m_kiosk.setupPage(ElectionPage::Page1);
     // A window manager frames a window some time after it is shown, and takes a move made before
     // that for the place of its inside, not of its frame: a hidden page is put in place first.
     if (!setup.isVisible())
@@ -110,7 +110,7 @@ void TIndex::InOptionsPicClick() {
 }
 
 void TIndex::InResultPicClick() {
-    kiosk().resultsPage(ElectionPage::Page1).Show();
+    m_kiosk.resultsPage(ElectionPage::Page1).Show();
 }
 
 // A sign-in, right or wrong, begins a new session: the one before it ends first, while it can
@@ -124,7 +124,7 @@ void TIndex::InEnterBtnClick() {
     if (!endOperatorSession())
         return;
     m_logEdit->setText(login);  // kept when the store cannot be asked
-    const bool opened = kiosk().store().signInOperator(
+    const bool opened = m_kiosk.store().signInOperator(
         fromQt(login), std::string_view(password.constData(), password.size()));
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     if (opened)
@@ -132,7 +132,7 @@ void TIndex::InEnterBtnClick() {
 }
 
 void TIndex::closeRequested() {
-    kiosk().end();
+    m_kiosk.end();
 }
 
 }  // namespace urna

@@ -9,12 +9,13 @@ class QPushButton;
 namespace urna {
 
 class ImageControl;
+class Kiosk;
 
 class TIndex : public Form {
     Q_OBJECT
 
 public:
-    TIndex();
+    explicit TIndex(Kiosk& kiosk);
 
     void InZorviPicClick();
     void InOptionsPicClick();
@@ -29,6 +30,7 @@ protected:
     void closeRequested() override;
 
 private:
+    Kiosk& m_kiosk;
     ImageControl* m_optionsPic = nullptr;
     QLineEdit* m_logEdit = nullptr;
     QLineEdit* m_passEdit = nullptr;
