@@ -1,6 +1,6 @@
 #include "setup/options3.h"
 
-#include "shell/main.h"
+#include "ui/main_window.h"
 #include "ui/window_registry.h"
 
 namespace urna {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "election/election_store.h"
-#include "shell/main.h"
 #include "ui/controls.h"
 #include "ui/look.h"
+#include "ui/main_window.h"
 #include "ui/text.h"
 #include "ui/window_registry.h"
 #include "voting/ballot_page.h"

@@ -16,27 +16,28 @@
 
 namespace urna {
 
-template <class Window, class... Kind>
-void Kiosk::createWindow(Window*& instance, Kind*&... ofPage) {
-    instance = new Window(*this);
-    ((ofPage = instance), ...);
-    m_windows[m_created++] = instance;
-    instance->create();
+template <class Window, class Name, class... Kind>
+void Kiosk::createWindow(Name*& instance, Kind*&... ofPage) {
+    auto* window = new Window(*this);
+    instance = window;
+    ((ofPage = window), ...);
+    m_windows[m_created++] = window;
+    window->create();
 }
 
 Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
     : WindowRegistry(store ? std::move(store) : std::make_unique<FolderElection>(exePath)),
       m_exePath(std::move(exePath)) {
-    createWindow(Index);
-    createWindow(OptionsForm1, m_setupPages[0]);
-    createWindow(VoteForm1, m_ballotPages[0]);
-    createWindow(ResultForm1, m_resultsPages[0]);
-    createWindow(OptionsForm2, m_setupPages[1]);
-    createWindow(OptionsForm3, m_setupPages[2]);
-    createWindow(VoteForm2, m_ballotPages[1]);
-    createWindow(VoteForm3, m_ballotPages[2]);
-    createWindow(ResultForm2, m_resultsPages[1]);
-    createWindow(ResultForm3, m_resultsPages[2]);
+    createWindow<TIndex>(Index);
+    createWindow<TOptionsForm1>(OptionsForm1, m_setupPages[0]);
+    createWindow<TVoteForm1>(VoteForm1, m_ballotPages[0]);
+    createWindow<TResultForm1>(ResultForm1, m_resultsPages[0]);
+    createWindow<TOptionsForm2>(OptionsForm2, m_setupPages[1]);
+    createWindow<TOptionsForm3>(OptionsForm3, m_setupPages[2]);
+    createWindow<TVoteForm2>(VoteForm2, m_ballotPages[1]);
+    createWindow<TVoteForm3>(VoteForm3, m_ballotPages[2]);
+    createWindow<TResultForm2>(ResultForm2, m_resultsPages[1]);
+    createWindow<TResultForm3>(ResultForm3, m_resultsPages[2]);
 }
 
 Kiosk::~Kiosk() {

@@ -36,8 +36,8 @@ public:
 private:
     // Creates the window over this registry, puts it under its instance name (and its page's
     // place among the windows of its kind), then runs its creation handler.
-    template <class Window, class... Kind>
-    void createWindow(Window*& instance, Kind*&... ofPage);
+    template <class Window, class Name, class... Kind>
+    void createWindow(Name*& instance, Kind*&... ofPage);
 
     std::string m_exePath;
     std::array<Form*, 10> m_windows{};

@@ -40,7 +40,7 @@ QImage menuPicture(const char* name) {
 
 }  // namespace
 
-TIndex::TIndex(Kiosk& kiosk) : Form(kDesign), m_kiosk(kiosk) {
+TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     const QFont panelFont = sansSerif(13, true);
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
     setBackgroundPanel(panel);

@@ -1,7 +1,7 @@
 // The main window: the picture menu (voting, settings, results) and the operator sign-in.
 #pragma once
 
-#include "ui/form.h"
+#include "ui/main_window.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,7 +11,7 @@ namespace urna {
 class ImageControl;
 class Kiosk;
 
-class TIndex : public Form {
+class TIndex : public MainWindow {
     Q_OBJECT
 
 public:
@@ -21,10 +21,8 @@ public:
     void InOptionsPicClick();
     void InResultPicClick();
     void InEnterBtnClick();
-    // Ends the operator's session: every setup page closes, storing what its close stores; then
-    // the settings image is disabled, both sign-in fields emptied and the store's session ended.
-    // A close that fails stops it there and the session goes on. Returns whether it ended.
-    bool endOperatorSession();
+    // The settings image is disabled, both sign-in fields emptied and the store's session ended.
+    bool endOperatorSession() override;
 
 protected:
     void closeRequested() override;

@@ -11,7 +11,7 @@
 
 namespace urna {
 
-class TIndex;
+class MainWindow;
 class TOptionsForm1;
 class TOptionsForm2;
 class TOptionsForm3;
@@ -36,7 +36,7 @@ public:
 
     // Each is null until its window is created: a window's creation handler finds only the
     // windows created before it.
-    TIndex* Index = nullptr;
+    MainWindow* Index = nullptr;
     TOptionsForm1* OptionsForm1 = nullptr;
     TVoteForm1* VoteForm1 = nullptr;
     TResultForm1* ResultForm1 = nullptr;

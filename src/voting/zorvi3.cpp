@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "shell/main.h"
+#include "ui/main_window.h"
 #include "ui/window_registry.h"
 #include "voting/zorvi1.h"
 
