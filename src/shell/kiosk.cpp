@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "election/folder_election.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -25,9 +24,7 @@ void Kiosk::createWindow(Name*& instance, Kind*&... ofPage) {
     window->create();
 }
 
-Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
-    : WindowRegistry(store ? std::move(store) : std::make_unique<FolderElection>(exePath)),
-      m_exePath(std::move(exePath)) {
+Kiosk::Kiosk(std::unique_ptr<ElectionStore> store) : WindowRegistry(std::move(store)) {
     createWindow<TIndex>(Index);
     createWindow<TOptionsForm1>(OptionsForm1, m_setupPages[0]);
     createWindow<TVoteForm1>(VoteForm1, m_ballotPages[0]);

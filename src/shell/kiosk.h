@@ -4,7 +4,6 @@
 
 #include <array>
 #include <memory>
-#include <string>
 
 #include "election/election_store.h"
 #include "ui/window_registry.h"
@@ -15,12 +14,10 @@ class Form;
 
 class Kiosk : public WindowRegistry {
 public:
-    // Creates the windows hidden, running their creation handlers in creation order. The election
-    // is kept in the folder of exePath, or in store when one is given.
-    explicit Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store = nullptr);
+    // Creates the windows hidden over store, running their creation handlers in creation order.
+    // Start-up chooses the store (shell/store_choice.h).
+    explicit Kiosk(std::unique_ptr<ElectionStore> store);
     ~Kiosk();
-
-    const std::string& exePath() const { return m_exePath; }
 
     // The windows in creation order.
     const std::array<Form*, 10>& windows() const { return m_windows; }
@@ -39,7 +36,6 @@ private:
     template <class Window, class Name, class... Kind>
     void createWindow(Name*& instance, Kind*&... ofPage);
 
-    std::string m_exePath;
     std::array<Form*, 10> m_windows{};
     size_t m_created = 0;
     bool m_ended = false;

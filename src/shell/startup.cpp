@@ -14,8 +14,8 @@
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
-#include "election/server/server_election.h"
 #include "shell/kiosk.h"
+#include "shell/store_choice.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
@@ -34,15 +34,6 @@ namespace {
 // urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
 // moment waits it out instead of taking the command for a second kiosk.
 constexpr std::chrono::milliseconds kLockPatience{500};
-
-// The election is on the server that urna-operator set, else in the kiosk folder. A settings file
-// that cannot be read raises: such a kiosk must not count in its folder while the others count on
-// the server.
-std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
-        return std::make_unique<server::ServerElection>(*conninfo);
-    return std::make_unique<FolderElection>(exePath);
-}
 
 }  // namespace
 
@@ -95,9 +86,9 @@ int runKioskFrom(const std::string& exePath) {
     removeStaleTemporariesOfKiosk(exePath);
 
     std::unique_ptr<ElectionStore> store;
-    if (!runGuarded([&] { store = openElectionStore(exePath); }))
+    if (!runGuarded([&] { store = chooseElectionStore(exePath); }))
         return 1;
-    Kiosk kiosk(exePath, std::move(store));
+    Kiosk kiosk(std::move(store));
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
