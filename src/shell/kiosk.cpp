@@ -58,4 +58,29 @@ bool Kiosk::end() {
     return true;
 }
 
+Form& Kiosk::setupWindow(ElectionPage page) const {
+    return setupPage(page);
+}
+
+Form& Kiosk::ballotWindow(ElectionPage page) const {
+    return ballotPage(page);
+}
+
+Form& Kiosk::resultsWindow(ElectionPage page) const {
+    return resultsPage(page);
+}
+
+bool Kiosk::voterCheckedIn() const {
+    return VoteForm1->voterCheckedIn();
+}
+
+void Kiosk::nextVoterReset() {
+    VoteForm3->nextVoterReset();
+}
+
+void Kiosk::paintBallotsAhead() {
+    for (const ElectionPage page : kPages)
+        ballotPage(page).paintAhead();
+}
+
 }  // namespace urna

@@ -1,5 +1,6 @@
 // The ten windows of the program, created once at start-up in their fixed order over the election
-// store they are given, and kept in the registry the pages reach each other by.
+// store they are given, and kept in the registry the pages reach each other by. It is the one part
+// of the shell that knows the pages' window classes: the rest asks it.
 #pragma once
 
 #include <array>
@@ -29,6 +30,19 @@ public:
     // Returns whether the program ends.
     bool end();
     bool ended() const { return m_ended; }
+
+    // The page's windows of each kind as plain windows, for the main window that shows and closes
+    // them.
+    Form& setupWindow(ElectionPage page) const;
+    Form& ballotWindow(ElectionPage page) const;
+    Form& resultsWindow(ElectionPage page) const;
+
+    // Whether a voter has checked in and not yet ended their turn.
+    bool voterCheckedIn() const;
+    // Ends the voter's turn as "Закончить голосование" does.
+    void nextVoterReset();
+    // Paints the three ballot pages ahead where nobody sees them.
+    void paintBallotsAhead();
 
 private:
     // Creates the window over this registry, puts it under its instance name (and its page's

@@ -4,8 +4,6 @@
 #include <QScopeGuard>
 
 #include "election/election_store.h"
-#include "results/results_page.h"
-#include "setup/setup_page.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"
@@ -13,7 +11,6 @@
 #include "ui/look.h"
 #include "ui/picture.h"
 #include "ui/text.h"
-#include "voting/ballot_page.h"
 
 namespace urna {
 namespace {
@@ -83,12 +80,12 @@ TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
 // Voting starts: the operator's session ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
     if (endOperatorSession())
-        m_kiosk.ballotPage(ElectionPage::Page1).Show();
+        m_kiosk.ballotWindow(ElectionPage::Page1).Show();
 }
 
 bool TIndex::endOperatorSession() {
     for (const ElectionPage page : kPages) {
-        if (!m_kiosk.setupPage(page).Close())
+        if (!m_kiosk.setupWindow(page).Close())
             return false;
     }
     m_kiosk.store().endOperatorSession();
@@ -99,7 +96,7 @@ bool TIndex::endOperatorSession() {
 }
 
 void TIndex::InOptionsPicClick() {
-    Form& setup = m_kiosk.setupPage(ElectionPage::Page1);
+    Form& setup = m_kiosk.setupWindow(ElectionPage::Page1);
     // A window manager frames a window some time after it is shown, and takes a move made before
     // that for the place of its inside, not of its frame: a hidden page is put in place first.
     if (!setup.isVisible())
@@ -110,7 +107,7 @@ void TIndex::InOptionsPicClick() {
 }
 
 void TIndex::InResultPicClick() {
-    m_kiosk.resultsPage(ElectionPage::Page1).Show();
+    m_kiosk.resultsWindow(ElectionPage::Page1).Show();
 }
 
 // A sign-in, right or wrong, begins a new session: the one before it ends first, while it can

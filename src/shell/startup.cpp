@@ -24,9 +24,6 @@
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
-#include "voting/ballot_page.h"
-#include "voting/zorvi1.h"
-#include "voting/zorvi3.h"
 
 namespace urna {
 namespace {
@@ -106,16 +103,15 @@ int runKioskFrom(const std::string& exePath) {
 // Not while a box waits for its OK: the handler that showed it goes on after it.
 std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& clock) {
     return std::make_unique<IdleWatch>(clock, kBallotIdleLimit, [&kiosk] {
-        if (kiosk.VoteForm1->voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
-            runGuarded([&kiosk] { kiosk.VoteForm3->nextVoterReset(); });
+        if (kiosk.voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
+            runGuarded([&kiosk] { kiosk.nextVoterReset(); });
     });
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {
     if (auto* folder = dynamic_cast<FolderElection*>(&kiosk.store()))
         folder->prepareVoterLookups();  // on a worker thread, while the pages paint
-    for (const ElectionPage page : kPages)
-        kiosk.ballotPage(page).paintAhead();
+    kiosk.paintBallotsAhead();
 }
 
 void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then) {
