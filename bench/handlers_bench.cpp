@@ -29,6 +29,7 @@
 #include "bench_server.h"
 #include "election/codec.h"
 #include "election/folder_case_index.h"
+#include "election/folder_election.h"
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "election/server/server_election.h"
@@ -117,7 +118,8 @@ class Session {
 public:
     explicit Session(benchmark::State& state, bool onServer = false)
         : m_folder(folderWith(onServer ? 10 : static_cast<int>(state.range(0)))),
-          m_kiosk(m_folder.exePath(), onServer ? bench::benchServer().kiosk() : nullptr) {
+          m_kiosk(onServer ? std::unique_ptr<ElectionStore>(bench::benchServer().kiosk())
+                           : std::make_unique<FolderElection>(m_folder.exePath())) {
         m_kiosk.run();
         settle();
     }
@@ -502,8 +504,7 @@ CHECK_IN(BM_FirstCheckInAtOnce)->Iterations(5);
 // checking in and voting on all six posts, from the agreed moment on (so that the eight start
 // together). Prints the moment it is done, in CLOCK_MONOTONIC nanoseconds.
 int runKioskVoters(const char* conninfo, int voters, long long startNs) {
-    test::KioskDir folder;
-    Kiosk kiosk(folder.exePath(), std::make_unique<server::ServerElection>(conninfo));
+    Kiosk kiosk(std::make_unique<server::ServerElection>(conninfo));
     kiosk.run();
     Boxes boxes;
     TVoteForm1& first = *kiosk.VoteForm1;

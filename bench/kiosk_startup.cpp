@@ -25,6 +25,7 @@
 #include "first_idle.h"
 #include "shell/kiosk.h"
 #include "shell/startup.h"
+#include "shell/store_choice.h"
 #include "ui/form.h"
 #include "ui/look.h"
 #include "voting/zorvi1.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
 
     const urna::KioskLock lock(exePath);
     urna::removeStaleTemporariesOfKiosk(exePath);
-    urna::Kiosk kiosk(exePath);
+    urna::Kiosk kiosk(urna::chooseElectionStore(exePath));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&kiosk](QSessionManager& manager) {
                          if (!kiosk.end())

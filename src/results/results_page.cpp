@@ -4,9 +4,9 @@
 
 #include "election/conversions.h"
 #include "election/election_store.h"
-#include "shell/kiosk.h"
 #include "ui/look.h"
 #include "ui/text.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -24,7 +24,8 @@ int rowTop(int slot) {
 
 }  // namespace
 
-ResultsPage::ResultsPage(const ResultsPageDesign& design) : Form(design.form), m_design(design) {
+ResultsPage::ResultsPage(const ResultsPageDesign& design, WindowRegistry& windows)
+    : Form(design.form), m_design(design), m_windows(windows) {
     m_backPanel = makePanel(*this, this, design.backPanel,
                             QRect(QPoint(0, 0), design.form.clientSize), design.backPanelBevel);
     setBackgroundPanel(m_backPanel);
@@ -61,8 +62,8 @@ void ResultsPage::buildPost(Side side) {
 // Reads the names, then the counts; a stored count that is not a number ends the activation
 // there, and the labels keep what they showed before.
 void ResultsPage::FormActivate() {
-    kiosk().store().readCandidates(page(), m_candidates);
-    applyTalliesUntilInvalid(kiosk().store().readTallies(page()), m_tallies);
+    windows().store().readCandidates(page(), m_candidates);
+    applyTalliesUntilInvalid(windows().store().readTallies(page()), m_tallies);
     showCopy();
     showFilledSlotsOnly();
 }

@@ -23,6 +23,8 @@ inline int resultsNameWidth(Side side) {
     return kResultsCountLeft[sideIndex(side)] - kResultsNameLeft[sideIndex(side)] - kGap;
 }
 
+class WindowRegistry;
+
 struct ResultsPageDesign {
     ElectionPage page;
     FormDesign form;
@@ -38,7 +40,7 @@ class ResultsPage : public Form {
     Q_OBJECT
 
 public:
-    explicit ResultsPage(const ResultsPageDesign& design);
+    ResultsPage(const ResultsPageDesign& design, WindowRegistry& windows);
 
     ElectionPage page() const { return m_design.page; }
     QPushButton* button() const { return m_button; }
@@ -46,6 +48,8 @@ public:
     const PageTallies& tallies() const { return m_tallies; }
 
 protected:
+    // The other windows, and the store.
+    WindowRegistry& windows() const { return m_windows; }
     void FormActivate() override;
 
 private:
@@ -56,6 +60,7 @@ private:
     void showFilledSlotsOnly();
 
     ResultsPageDesign m_design;
+    WindowRegistry& m_windows;
     QWidget* m_backPanel = nullptr;
     std::array<SlotLabels, 2> m_nameLabels{};
     std::array<SlotLabels, 2> m_countLabels{};

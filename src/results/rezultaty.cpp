@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "shell/kiosk.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -20,13 +20,13 @@ const ResultsPageDesign kDesign{
 
 }  // namespace
 
-TResultForm1::TResultForm1() : ResultsPage(kDesign) {
+TResultForm1::TResultForm1(WindowRegistry& windows) : ResultsPage(kDesign, windows) {
     onClick(*button(), [this] { ResNextBtn1Click(); });
 }
 
 void TResultForm1::ResNextBtn1Click() {
     if (Close())
-        kiosk().resultsPage(ElectionPage::Page2).Show();
+        windows().resultsPage(ElectionPage::Page2).Show();
 }
 
 }  // namespace urna

@@ -9,7 +9,7 @@ class TResultForm1 : public ResultsPage {
     Q_OBJECT
 
 public:
-    TResultForm1();
+    explicit TResultForm1(WindowRegistry& windows);
 
     void ResNextBtn1Click();
 };

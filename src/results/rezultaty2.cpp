@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "shell/kiosk.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -20,13 +20,13 @@ const ResultsPageDesign kDesign{
 
 }  // namespace
 
-TResultForm2::TResultForm2() : ResultsPage(kDesign) {
+TResultForm2::TResultForm2(WindowRegistry& windows) : ResultsPage(kDesign, windows) {
     onClick(*button(), [this] { ResNextBtn2Click(); });
 }
 
 void TResultForm2::ResNextBtn2Click() {
     if (Close())
-        kiosk().resultsPage(ElectionPage::Page3).Show();
+        windows().resultsPage(ElectionPage::Page3).Show();
 }
 
 }  // namespace urna

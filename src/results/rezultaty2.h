@@ -9,7 +9,7 @@ class TResultForm2 : public ResultsPage {
     Q_OBJECT
 
 public:
-    TResultForm2();
+    explicit TResultForm2(WindowRegistry& windows);
 
     void ResNextBtn2Click();
 };

@@ -14,7 +14,7 @@ const ResultsPageDesign kDesign{
 
 }  // namespace
 
-TResultForm3::TResultForm3() : ResultsPage(kDesign) {
+TResultForm3::TResultForm3(WindowRegistry& windows) : ResultsPage(kDesign, windows) {
     onClick(*button(), [this] { ResNextBtn3Click(); });
 }
 

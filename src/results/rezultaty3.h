@@ -9,7 +9,7 @@ class TResultForm3 : public ResultsPage {
     Q_OBJECT
 
 public:
-    TResultForm3();
+    explicit TResultForm3(WindowRegistry& windows);
 
     void ResNextBtn3Click();
 };

@@ -1,6 +1,6 @@
 #include "setup/options1.h"
 
-#include "shell/kiosk.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -44,11 +44,11 @@ const SetupPageDesign kDesign{
 
 }  // namespace
 
-TOptionsForm1::TOptionsForm1() : SetupPage(kDesign) {}
+TOptionsForm1::TOptionsForm1(WindowRegistry& windows) : SetupPage(kDesign, windows) {}
 
 void TOptionsForm1::OpNextBtn1Click() {
     if (Close())
-        kiosk().setupPage(ElectionPage::Page2).Show();
+        windows().setupPage(ElectionPage::Page2).Show();
 }
 
 }  // namespace urna

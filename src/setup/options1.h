@@ -9,7 +9,7 @@ class TOptionsForm1 : public SetupPage {
     Q_OBJECT
 
 public:
-    TOptionsForm1();
+    explicit TOptionsForm1(WindowRegistry& windows);
 
     // "Далее": closes this page, then shows setup page 2.
     void OpNextBtn1Click();

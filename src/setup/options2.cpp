@@ -1,6 +1,6 @@
 #include "setup/options2.h"
 
-#include "shell/kiosk.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -44,11 +44,11 @@ const SetupPageDesign kDesign{
 
 }  // namespace
 
-TOptionsForm2::TOptionsForm2() : SetupPage(kDesign) {}
+TOptionsForm2::TOptionsForm2(WindowRegistry& windows) : SetupPage(kDesign, windows) {}
 
 void TOptionsForm2::OpNextBtn2Click() {
     if (Close())
-        kiosk().setupPage(ElectionPage::Page3).Show();
+        windows().setupPage(ElectionPage::Page3).Show();
 }
 
 }  // namespace urna

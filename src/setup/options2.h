@@ -9,7 +9,7 @@ class TOptionsForm2 : public SetupPage {
     Q_OBJECT
 
 public:
-    TOptionsForm2();
+    explicit TOptionsForm2(WindowRegistry& windows);
 
     // "Далее": closes this page, then shows setup page 3.
     void OpNextBtn2Click();

@@ -1,7 +1,7 @@
 #include "setup/options3.h"
 
-#include "shell/kiosk.h"
-#include "shell/main.h"
+#include "ui/main_window.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -46,10 +46,10 @@ const SetupPageDesign kDesign{
 
 }  // namespace
 
-TOptionsForm3::TOptionsForm3() : SetupPage(kDesign) {}
+TOptionsForm3::TOptionsForm3(WindowRegistry& windows) : SetupPage(kDesign, windows) {}
 
 void TOptionsForm3::OpShutDownBtnClick() {
-    kiosk().Index->endOperatorSession();
+    windows().Index->endOperatorSession();
 }
 
 }  // namespace urna

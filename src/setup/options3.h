@@ -9,7 +9,7 @@ class TOptionsForm3 : public SetupPage {
     Q_OBJECT
 
 public:
-    TOptionsForm3();
+    explicit TOptionsForm3(WindowRegistry& windows);
 
     // "Завершить": closes setup pages 1, 2 and 3 in this order, so that each stores its lists;
     // the first close that fails stops the rest. No window is shown. Once all three are closed the

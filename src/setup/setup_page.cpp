@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "election/election_store.h"
-#include "shell/kiosk.h"
-#include "shell/main.h"
 #include "ui/controls.h"
 #include "ui/look.h"
+#include "ui/main_window.h"
 #include "ui/text.h"
+#include "ui/window_registry.h"
 #include "voting/ballot_page.h"
 
 namespace urna {
 
-SetupPage::SetupPage(const SetupPageDesign& design) : Form(design.form), m_design(design) {
+SetupPage::SetupPage(const SetupPageDesign& design, WindowRegistry& windows)
+    : Form(design.form), m_design(design), m_windows(windows) {
     if (design.blackWindow) {
         QPalette black = palette();
         black.setColor(QPalette::Window, kBlack);
@@ -46,8 +47,8 @@ void SetupPage::FormClose() {
                                                     m_editors[1]->newList()};
     if (lists[0] == nullptr && lists[1] == nullptr)
         return;
-    BallotPage& ballot = kiosk().ballotPage(page());
-    kiosk().store().storeLists(page(), lists, ballot.talliesWithNewLists(lists));
+    BallotPage& ballot = windows().ballotPage(page());
+    windows().store().storeLists(page(), lists, ballot.talliesWithNewLists(lists));
     for (const std::unique_ptr<CandidateEditor>& editor : m_editors)
         editor->newListStored();
     ballot.takeStoredLists(lists);
@@ -57,10 +58,10 @@ void SetupPage::closeRequested() {
     if (!Close())
         return;
     for (const ElectionPage each : kPages) {
-        if (kiosk().setupPage(each).isVisible())
+        if (windows().setupPage(each).isVisible())
             return;
     }
-    kiosk().Index->endOperatorSession();
+    windows().Index->endOperatorSession();
 }
 
 void SetupPage::relinkTabOrder() {

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace urna {
 
+class WindowRegistry;
+
 // One part of one editor in the page's creation order.
 struct EditorStep {
     Side side;
@@ -37,12 +39,14 @@ class SetupPage : public Form {
     Q_OBJECT
 
 public:
-    explicit SetupPage(const SetupPageDesign& design);
+    SetupPage(const SetupPageDesign& design, WindowRegistry& windows);
     ~SetupPage() override;
 
     ElectionPage page() const { return m_design.page; }
 
 protected:
+    // The other windows, and the store.
+    WindowRegistry& windows() const { return m_windows; }
     // Stores the ten names of each post filled by a create step since they were last stored (a
     // post without one keeps its stored list), with the page's counts, the new lists' posts at 0.
     void FormClose() override;
@@ -55,6 +59,7 @@ private:
     void relinkTabOrder();
 
     SetupPageDesign m_design;
+    WindowRegistry& m_windows;
     QWidget* m_backPanel = nullptr;
     std::array<std::unique_ptr<CandidateEditor>, 2> m_editors;
     QPushButton* m_bottomButton = nullptr;

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "election/election_store.h"
-#include "election/folder_election.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -16,60 +14,32 @@
 #include "voting/zorvi3.h"
 
 namespace urna {
-namespace {
 
-Kiosk* g_kiosk = nullptr;
-
-template <class T>
-T* createWindow(T*& instance, Form*& slot) {
-    instance = new T();
-    slot = instance;
-    instance->create();
-    return instance;
+template <class Window, class Name, class... Kind>
+void Kiosk::createWindow(Name*& instance, Kind*&... ofPage) {
+    auto* window = new Window(*this);
+    instance = window;
+    ((ofPage = window), ...);
+    m_windows[m_created++] = window;
+    window->create();
 }
 
-// The window of one kind that belongs to the page.
-template <class Kind>
-Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
-    Kind* const windows[] = {page1, page2, page3};
-    return *windows[pageNumber(page) - 1];
-}
-
-}  // namespace
-
-Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
-    : m_exePath(std::move(exePath)),
-      m_store(store ? std::move(store) : std::make_unique<FolderElection>(m_exePath)) {
-    g_kiosk = this;
-    createWindow(Index, m_windows[0]);
-    createWindow(OptionsForm1, m_windows[1]);
-    createWindow(VoteForm1, m_windows[2]);
-    createWindow(ResultForm1, m_windows[3]);
-    createWindow(OptionsForm2, m_windows[4]);
-    createWindow(OptionsForm3, m_windows[5]);
-    createWindow(VoteForm2, m_windows[6]);
-    createWindow(VoteForm3, m_windows[7]);
-    createWindow(ResultForm2, m_windows[8]);
-    createWindow(ResultForm3, m_windows[9]);
+Kiosk::Kiosk(std::unique_ptr<ElectionStore> store) : WindowRegistry(std::move(store)) {
+    createWindow<TIndex>(Index);
+    createWindow<TOptionsForm1>(OptionsForm1, m_setupPages[0]);
+    createWindow<TVoteForm1>(VoteForm1, m_ballotPages[0]);
+    createWindow<TResultForm1>(ResultForm1, m_resultsPages[0]);
+    createWindow<TOptionsForm2>(OptionsForm2, m_setupPages[1]);
+    createWindow<TOptionsForm3>(OptionsForm3, m_setupPages[2]);
+    createWindow<TVoteForm2>(VoteForm2, m_ballotPages[1]);
+    createWindow<TVoteForm3>(VoteForm3, m_ballotPages[2]);
+    createWindow<TResultForm2>(ResultForm2, m_resultsPages[1]);
+    createWindow<TResultForm3>(ResultForm3, m_resultsPages[2]);
 }
 
 Kiosk::~Kiosk() {
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
         delete *it;
-    if (g_kiosk == this)
-        g_kiosk = nullptr;
-}
-
-SetupPage& Kiosk::setupPage(ElectionPage page) const {
-    return onPage<SetupPage>(page, OptionsForm1, OptionsForm2, OptionsForm3);
-}
-
-BallotPage& Kiosk::ballotPage(ElectionPage page) const {
-    return onPage<BallotPage>(page, VoteForm1, VoteForm2, VoteForm3);
-}
-
-ResultsPage& Kiosk::resultsPage(ElectionPage page) const {
-    return onPage<ResultsPage>(page, ResultForm1, ResultForm2, ResultForm3);
 }
 
 void Kiosk::run() {
@@ -88,8 +58,29 @@ bool Kiosk::end() {
     return true;
 }
 
-Kiosk& kiosk() {
-    return *g_kiosk;
+Form& Kiosk::setupWindow(ElectionPage page) const {
+    return setupPage(page);
+}
+
+Form& Kiosk::ballotWindow(ElectionPage page) const {
+    return ballotPage(page);
+}
+
+Form& Kiosk::resultsWindow(ElectionPage page) const {
+    return resultsPage(page);
+}
+
+bool Kiosk::voterCheckedIn() const {
+    return VoteForm1->voterCheckedIn();
+}
+
+void Kiosk::nextVoterReset() {
+    VoteForm3->nextVoterReset();
+}
+
+void Kiosk::paintBallotsAhead() {
+    for (const ElectionPage page : kPages)
+        ballotPage(page).paintAhead();
 }
 
 }  // namespace urna

@@ -1,60 +1,27 @@
-// The ten windows of the program, created once at start-up in their fixed order and reachable by
-// their instance names from every handler.
+// The ten windows of the program, created once at start-up in their fixed order over the election
+// store they are given, and kept in the registry the pages reach each other by. It is the one part
+// of the shell that knows the pages' window classes: the rest asks it.
 #pragma once
 
 #include <array>
 #include <memory>
-#include <string>
 
-#include "election/catalogue.h"
 #include "election/election_store.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 
 class Form;
-class TIndex;
-class TOptionsForm1;
-class TOptionsForm2;
-class TOptionsForm3;
-class TVoteForm1;
-class TVoteForm2;
-class TVoteForm3;
-class TResultForm1;
-class TResultForm2;
-class TResultForm3;
-class SetupPage;
-class BallotPage;
-class ResultsPage;
 
-class Kiosk {
+class Kiosk : public WindowRegistry {
 public:
-    // Creates the windows hidden, running their creation handlers in creation order. The election
-    // is kept in the folder of exePath, or in store when one is given.
-    explicit Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store = nullptr);
+    // Creates the windows hidden over store, running their creation handlers in creation order.
+    // Start-up chooses the store (shell/store_choice.h).
+    explicit Kiosk(std::unique_ptr<ElectionStore> store);
     ~Kiosk();
-    Kiosk(const Kiosk&) = delete;
-    Kiosk& operator=(const Kiosk&) = delete;
-
-    const std::string& exePath() const { return m_exePath; }
-    // Where the pages read and store the election.
-    ElectionStore& store() const { return *m_store; }
-
-    TIndex* Index = nullptr;
-    TOptionsForm1* OptionsForm1 = nullptr;
-    TVoteForm1* VoteForm1 = nullptr;
-    TResultForm1* ResultForm1 = nullptr;
-    TOptionsForm2* OptionsForm2 = nullptr;
-    TOptionsForm3* OptionsForm3 = nullptr;
-    TVoteForm2* VoteForm2 = nullptr;
-    TVoteForm3* VoteForm3 = nullptr;
-    TResultForm2* ResultForm2 = nullptr;
-    TResultForm3* ResultForm3 = nullptr;
 
     // The windows in creation order.
     const std::array<Form*, 10>& windows() const { return m_windows; }
-    SetupPage& setupPage(ElectionPage page) const;
-    BallotPage& ballotPage(ElectionPage page) const;
-    ResultsPage& resultsPage(ElectionPage page) const;
 
     // Shows the main window; start-up calls it once the windows exist.
     void run();
@@ -64,14 +31,28 @@ public:
     bool end();
     bool ended() const { return m_ended; }
 
+    // The page's windows of each kind as plain windows, for the main window that shows and closes
+    // them.
+    Form& setupWindow(ElectionPage page) const;
+    Form& ballotWindow(ElectionPage page) const;
+    Form& resultsWindow(ElectionPage page) const;
+
+    // Whether a voter has checked in and not yet ended their turn.
+    bool voterCheckedIn() const;
+    // Ends the voter's turn as "Закончить голосование" does.
+    void nextVoterReset();
+    // Paints the three ballot pages ahead where nobody sees them.
+    void paintBallotsAhead();
+
 private:
-    std::string m_exePath;
-    std::unique_ptr<ElectionStore> m_store;
+    // Creates the window over this registry, puts it under its instance name (and its page's
+    // place among the windows of its kind), then runs its creation handler.
+    template <class Window, class Name, class... Kind>
+    void createWindow(Name*& instance, Kind*&... ofPage);
+
     std::array<Form*, 10> m_windows{};
+    size_t m_created = 0;
     bool m_ended = false;
 };
-
-// The running kiosk.
-Kiosk& kiosk();
 
 }  // namespace urna

@@ -4,8 +4,6 @@
 #include <QScopeGuard>
 
 #include "election/election_store.h"
-#include "results/results_page.h"
-#include "setup/setup_page.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"
@@ -13,7 +11,6 @@
 #include "ui/look.h"
 #include "ui/picture.h"
 #include "ui/text.h"
-#include "voting/ballot_page.h"
 
 namespace urna {
 namespace {
@@ -40,7 +37,7 @@ QImage menuPicture(const char* name) {
 
 }  // namespace
 
-TIndex::TIndex() : Form(kDesign) {
+TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     const QFont panelFont = sansSerif(13, true);
     QWidget* panel = makePanel(*this, this, "InBackPanel", {0, 0, 535, 348});
     setBackgroundPanel(panel);
@@ -83,15 +80,15 @@ TIndex::TIndex() : Form(kDesign) {
 // Voting starts: the operator's session ends, so no pupil finds the settings open.
 void TIndex::InZorviPicClick() {
     if (endOperatorSession())
-        kiosk().ballotPage(ElectionPage::Page1).Show();
+        m_kiosk.ballotWindow(ElectionPage::Page1).Show();
 }
 
 bool TIndex::endOperatorSession() {
     for (const ElectionPage page : kPages) {
-        if (!kiosk().setupPage(page).Close())
+        if (!m_kiosk.setupWindow(page).Close())
             return false;
     }
-    kiosk().store().endOperatorSession();
+    m_kiosk.store().endOperatorSession();
     m_optionsPic->setEnabled(false);
     m_logEdit->clear();
     m_passEdit->clear();
@@ -99,7 +96,7 @@ bool TIndex::endOperatorSession() {
 }
 
 void TIndex::InOptionsPicClick() {
-    Form& setup = kiosk().setupPage(ElectionPage::Page1);
+    Form& setup = m_kiosk.setupWindow(ElectionPage::Page1);
     // A window manager frames a window some time after it is shown, and takes a move made before
     // that for the place of its inside, not of its frame: a hidden page is put in place first.
     if (!setup.isVisible())
@@ -110,7 +107,7 @@ void TIndex::InOptionsPicClick() {
 }
 
 void TIndex::InResultPicClick() {
-    kiosk().resultsPage(ElectionPage::Page1).Show();
+    m_kiosk.resultsWindow(ElectionPage::Page1).Show();
 }
 
 // A sign-in, right or wrong, begins a new session: the one before it ends first, while it can
@@ -124,7 +121,7 @@ void TIndex::InEnterBtnClick() {
     if (!endOperatorSession())
         return;
     m_logEdit->setText(login);  // kept when the store cannot be asked
-    const bool opened = kiosk().store().signInOperator(
+    const bool opened = m_kiosk.store().signInOperator(
         fromQt(login), std::string_view(password.constData(), password.size()));
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     if (opened)
@@ -132,7 +129,7 @@ void TIndex::InEnterBtnClick() {
 }
 
 void TIndex::closeRequested() {
-    kiosk().end();
+    m_kiosk.end();
 }
 
 }  // namespace urna

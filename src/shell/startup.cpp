@@ -14,8 +14,8 @@
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
-#include "election/server/server_election.h"
 #include "shell/kiosk.h"
+#include "shell/store_choice.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
@@ -24,9 +24,6 @@
 #include "ui/look.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
-#include "voting/ballot_page.h"
-#include "voting/zorvi1.h"
-#include "voting/zorvi3.h"
 
 namespace urna {
 namespace {
@@ -34,15 +31,6 @@ namespace {
 // urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
 // moment waits it out instead of taking the command for a second kiosk.
 constexpr std::chrono::milliseconds kLockPatience{500};
-
-// The election is on the server that urna-operator set, else in the kiosk folder. A settings file
-// that cannot be read raises: such a kiosk must not count in its folder while the others count on
-// the server.
-std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
-        return std::make_unique<server::ServerElection>(*conninfo);
-    return std::make_unique<FolderElection>(exePath);
-}
 
 }  // namespace
 
@@ -95,9 +83,9 @@ int runKioskFrom(const std::string& exePath) {
     removeStaleTemporariesOfKiosk(exePath);
 
     std::unique_ptr<ElectionStore> store;
-    if (!runGuarded([&] { store = openElectionStore(exePath); }))
+    if (!runGuarded([&] { store = chooseElectionStore(exePath); }))
         return 1;
-    Kiosk kiosk(exePath, std::move(store));
+    Kiosk kiosk(std::move(store));
     TerminationSignals termination(kiosk);
     // The desktop session ending is one more way of closing the main window.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
@@ -115,16 +103,15 @@ int runKioskFrom(const std::string& exePath) {
 // Not while a box waits for its OK: the handler that showed it goes on after it.
 std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& clock) {
     return std::make_unique<IdleWatch>(clock, kBallotIdleLimit, [&kiosk] {
-        if (kiosk.VoteForm1->voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
-            runGuarded([&kiosk] { kiosk.VoteForm3->nextVoterReset(); });
+        if (kiosk.voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
+            runGuarded([&kiosk] { kiosk.nextVoterReset(); });
     });
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {
     if (auto* folder = dynamic_cast<FolderElection*>(&kiosk.store()))
         folder->prepareVoterLookups();  // on a worker thread, while the pages paint
-    for (const ElectionPage page : kPages)
-        kiosk.ballotPage(page).paintAhead();
+    kiosk.paintBallotsAhead();
 }
 
 void prepareAfterFirstIdle(Kiosk& kiosk, std::function<void()> then) {

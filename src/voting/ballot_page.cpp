@@ -5,11 +5,11 @@
 
 #include "election/election_store.h"
 #include "election/error.h"
-#include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/paint_ahead.h"
 #include "ui/text.h"
+#include "ui/window_registry.h"
 
 namespace urna {
 namespace {
@@ -20,7 +20,8 @@ constexpr QRect kVoteButtonRect{0, 192, 115, 25};
 
 }  // namespace
 
-BallotPage::BallotPage(const BallotPageDesign& design) : Form(design.form), m_design(design) {
+BallotPage::BallotPage(const BallotPageDesign& design, WindowRegistry& windows)
+    : Form(design.form), m_design(design), m_windows(windows) {
     m_backPanel =
         makePanel(*this, this, design.backPanel, QRect(QPoint(0, 0), design.form.clientSize));
     setBackgroundPanel(m_backPanel);
@@ -141,7 +142,7 @@ void BallotPage::takeListsOf(int64_t listsVersion) {
 std::array<bool, 2> BallotPage::reloadLists(std::array<bool, 2> retitledPosts) {
     const PageCandidates shown = m_candidates;
     m_listsLoaded = false;
-    m_listsVersion = kiosk().store().readCandidates(page(), m_candidates);
+    m_listsVersion = windows().store().readCandidates(page(), m_candidates);
     m_listsLoaded = true;
     std::array<bool, 2> changed{};
     for (const Side side : kSides) {
@@ -173,7 +174,7 @@ void BallotPage::FormCreate() {
 }
 
 void BallotPage::loadTallies() {
-    const PageTallyReads reads = kiosk().store().readTallies(page());
+    const PageTallyReads reads = windows().store().readTallies(page());
     std::optional<std::string> firstInvalid;
     for (const Side side : kSides) {
         const int s = sideIndex(side);
@@ -196,7 +197,7 @@ void BallotPage::ensureTalliesLoaded() {
 }
 
 void BallotPage::FormClose() {
-    kiosk().store().storeTallies(page(), talliesToStore());
+    windows().store().storeTallies(page(), talliesToStore());
 }
 
 // One press counts at most one vote (the group allows one selection) and stores the page's
@@ -221,14 +222,14 @@ void BallotPage::castVote(Side side) {
             throw integerOverflowError();
         ++count;
         try {
-            kiosk().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
+            windows().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
         } catch (const ListsChangedError&) {
             reloadLists({true, true});  // the voter votes again, on the lists that are counted
             if (ElectionStore::electionOf(m_listsVersion) != m_voterElection) {
                 // Not just the lists: the voter's check-in belongs to an election that has
                 // ended, and counts for none since. The voter checks in again.
                 for (const ElectionPage each : kPages)
-                    kiosk().ballotPage(each).closeVoterBallot();
+                    windows().ballotPage(each).closeVoterBallot();
                 throw Error(kNewElectionText);
             }
             throw;

@@ -20,6 +20,8 @@ class QRadioButton;
 
 namespace urna {
 
+class WindowRegistry;
+
 // The box of a vote refused because a new election began since the voter checked in.
 inline constexpr const char* kNewElectionText =
     "Начаты новые выборы. Голос не учтён: отметьтесь ещё раз.";
@@ -49,7 +51,7 @@ class BallotPage : public Form {
     Q_OBJECT
 
 public:
-    explicit BallotPage(const BallotPageDesign& design);
+    BallotPage(const BallotPageDesign& design, WindowRegistry& windows);
 
     ElectionPage page() const { return m_design.page; }
     QWidget* postPanel(Side side) const { return m_posts[sideIndex(side)].panel; }
@@ -89,6 +91,8 @@ public:
     void takeListsOf(int64_t listsVersion);
 
 protected:
+    // The other windows, and the store.
+    WindowRegistry& windows() const { return m_windows; }
     // Builds the post panels and the forward button; each window calls it once from its
     // constructor, after the controls that come before them in the creation order.
     void buildBallot();
@@ -117,6 +121,7 @@ private:
     const PageTallies& talliesToStore();
 
     BallotPageDesign m_design;
+    WindowRegistry& m_windows;
     QWidget* m_backPanel = nullptr;
     std::array<PostControls, 2> m_posts;
     QPushButton* m_forwardButton = nullptr;

@@ -5,14 +5,15 @@
 #include <QPushButton>
 
 #include "election/election_store.h"
-#include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
+#include "ui/window_registry.h"
 #include "voting/zorvi2.h"
 
 namespace urna {
-TVoteForm1::TVoteForm1() : BallotPage(ballotPageDesign(ElectionPage::Page1)) {
+TVoteForm1::TVoteForm1(WindowRegistry& windows)
+    : BallotPage(ballotPageDesign(ElectionPage::Page1), windows) {
     // The check-in comes first in the creation order, so that Enter in the name field checks in.
     m_activEdit = makeEdit(*this, backPanel(), "VFActivEdit", {8, 8, 289, 21}, "Фамилия и Имя");
     QPushButton* checkIn =
@@ -30,14 +31,14 @@ void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
         return;
     for (const ElectionPage page : kPages)
-        kiosk().ballotPage(page).ensureListsLoaded();
+        windows().ballotPage(page).ensureListsLoaded();
     const std::string name = m_activEdit->text().toStdString();  // UTF-8: every letter as typed
     ElectionStore::CheckIn checkIn;
     if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
         checkIn = {true, m_checkedInNotOpened->second};
     } else {
         m_checkedInNotOpened.reset();
-        checkIn = kiosk().store().checkIn(name);
+        checkIn = windows().store().checkIn(name);
     }
     if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!");
@@ -48,16 +49,16 @@ void TVoteForm1::VFActivEditBtnClick() {
     }
     m_checkedInNotOpened.emplace(name, checkIn.listsVersion);
     for (const ElectionPage page : kPages)
-        kiosk().ballotPage(page).takeListsOf(checkIn.listsVersion);
+        windows().ballotPage(page).takeListsOf(checkIn.listsVersion);
     m_checkedInNotOpened.reset();
     m_memo->clear();
     m_memo->appendPlainText("voted");
     for (const ElectionPage page : kPages) {
-        kiosk().ballotPage(page).openPosts(checkIn.listsVersion);
-        kiosk().ballotPage(page).clearChoices();
+        windows().ballotPage(page).openPosts(checkIn.listsVersion);
+        windows().ballotPage(page).clearChoices();
     }
     m_acceptedName = m_activEdit->text();
-    BallotPage& page2 = kiosk().ballotPage(ElectionPage::Page2);
+    BallotPage& page2 = windows().ballotPage(ElectionPage::Page2);
     postPanel(Side::Left)->show();
     postPanel(Side::Right)->show();
     page2.postPanel(Side::Right)->show();
@@ -77,7 +78,7 @@ void TVoteForm1::closeVoterBallot() {
 
 void TVoteForm1::forwardClicked() {
     if (Close())
-        kiosk().ballotPage(ElectionPage::Page2).Show();
+        windows().ballotPage(ElectionPage::Page2).Show();
 }
 
 }  // namespace urna

@@ -18,7 +18,7 @@ class TVoteForm1 : public BallotPage {
     Q_OBJECT
 
 public:
-    TVoteForm1();
+    explicit TVoteForm1(WindowRegistry& windows);
 
     QLineEdit* nameField() const { return m_activEdit; }
     void VFActivEditBtnClick();

@@ -2,10 +2,11 @@
 
 #include <QPushButton>
 
-#include "shell/kiosk.h"
+#include "ui/window_registry.h"
 
 namespace urna {
-TVoteForm2::TVoteForm2() : BallotPage(ballotPageDesign(ElectionPage::Page2)) {
+TVoteForm2::TVoteForm2(WindowRegistry& windows)
+    : BallotPage(ballotPageDesign(ElectionPage::Page2), windows) {
     buildBallot();
 }
 
@@ -18,7 +19,7 @@ void TVoteForm2::FormActivate() {
 void TVoteForm2::forwardClicked() {
     if (!Close())
         return;
-    BallotPage& page3 = kiosk().ballotPage(ElectionPage::Page3);
+    BallotPage& page3 = windows().ballotPage(ElectionPage::Page3);
     page3.Show();
     page3.revealOpenPosts();
 }

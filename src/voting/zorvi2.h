@@ -9,7 +9,7 @@ class TVoteForm2 : public BallotPage {
     Q_OBJECT
 
 public:
-    TVoteForm2();
+    explicit TVoteForm2(WindowRegistry& windows);
 
 protected:
     void FormActivate() override;

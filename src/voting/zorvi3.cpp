@@ -2,12 +2,13 @@
 
 #include <QPushButton>
 
-#include "shell/kiosk.h"
-#include "shell/main.h"
+#include "ui/main_window.h"
+#include "ui/window_registry.h"
 #include "voting/zorvi1.h"
 
 namespace urna {
-TVoteForm3::TVoteForm3() : BallotPage(ballotPageDesign(ElectionPage::Page3)) {
+TVoteForm3::TVoteForm3(WindowRegistry& windows)
+    : BallotPage(ballotPageDesign(ElectionPage::Page3), windows) {
     buildBallot();
 }
 
@@ -17,7 +18,7 @@ void TVoteForm3::forwardClicked() {
 
 // The choices are cleared with the panels: a choice not cast is no one's to see.
 void TVoteForm3::nextVoterReset() {
-    Kiosk& k = kiosk();
+    WindowRegistry& k = windows();
     k.VoteForm1->clearForNextVoter();
     for (const ElectionPage page : kPages) {
         for (const Side side : kSides)

@@ -10,7 +10,7 @@ class TVoteForm3 : public BallotPage {
     Q_OBJECT
 
 public:
-    TVoteForm3();
+    explicit TVoteForm3(WindowRegistry& windows);
 
     // Prepares the three pages for the next voter and brings page 1 back in front.
     void nextVoterReset();

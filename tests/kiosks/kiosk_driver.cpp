@@ -36,7 +36,6 @@
 #include "election/server/server_election.h"
 #include "shell/kiosk.h"
 #include "support/ballot_driver.h"
-#include "support/kiosk_dir.h"
 #include "support/ui_driver.h"
 #include "ui/look.h"
 
@@ -190,9 +189,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     registerFontSubstitutes();
     const std::vector<test::Voter> voters = test::readVoters(options->voters);
-    test::KioskDir dir;
     test::BoxRecorder boxes;
-    Kiosk kiosk(dir.exePath(), std::make_unique<server::ServerElection>(options->conninfo));
+    Kiosk kiosk(std::make_unique<server::ServerElection>(options->conninfo));
     kiosk.run();
     test::Driver driver(boxes, kiosk, *options);
     for (size_t i = 0; i < voters.size(); ++i)

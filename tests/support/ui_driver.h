@@ -65,7 +65,7 @@ void signInOnMainWindow(Kiosk& kiosk, const QString& login, const QString& passw
 // emptied.
 void makeListOnSetupPage(Kiosk& kiosk, PostId post, const QStringList& names);
 
-// The election store a kiosk in that folder starts on (nullptr: the folder's own).
+// The election store a kiosk in that folder starts on (none given: the folder's own).
 using StoreMaker = std::function<std::unique_ptr<ElectionStore>(const std::string& exePath)>;
 
 // A kiosk started in a temporary folder, as the program starts, and started again on demand; its

@@ -1,0 +1,1 @@
+#include "shell/kiosk.h"
