@@ -1,10 +1,11 @@
-// The data layer's costs: a page's files read and written as the pages do it, and the voter
-// marker test in voters folders of 10 to 100,000 markers.
+// The data layer's costs: a page's files read and written as the pages do it, the voter marker
+// test in voters folders of 10 to 100,000 markers, and new-election's move into the archive.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "election/catalogue.h"
 #include "election/codec.h"
+#include "election/election_archive.h"
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "election/voter_markers.h"
@@ -186,12 +188,37 @@ void BM_MarkerMissFirstCheck(benchmark::State& state) {
     }
 }
 
+// new-election's move of the whole election into the archive, which takes as long for many markers
+// as for a few. Each move is undone before the next, untimed: the voters folder goes back whole.
+std::string archivedVoterName(int index) {
+    return voterName(index);
+}
+
+void BM_NewElectionMove(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const BenchKiosk& kiosk = kioskWithMarkers(static_cast<int>(state.range(0)), archivedVoterName);
+    const fs::path folder = kiosk.folder();
+    for (auto _ : state) {
+        const ArchiveMove move = moveElectionToArchive(kiosk.exePath(), false, "bench");
+        state.PauseTiming();
+        if (move.voterEntries != static_cast<size_t>(state.range(0))) {
+            state.SkipWithError("markers lost");
+            break;
+        }
+        fs::remove(folder / "voters");
+        fs::rename(fs::path(move.folder) / "voters", folder / "voters");
+        fs::remove_all(folder / "archive");
+        state.ResumeTiming();
+    }
+}
+
 #define MARKER_COUNTS ->Arg(10)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_MarkerHitExact) MARKER_COUNTS;
 BENCHMARK(BM_MarkerHitCaseVariant) MARKER_COUNTS;
 BENCHMARK(BM_MarkerMiss) MARKER_COUNTS;
 BENCHMARK(BM_MarkerMissAllSameLength) MARKER_COUNTS;
 BENCHMARK(BM_MarkerMissFirstCheck) MARKER_COUNTS;
+BENCHMARK(BM_NewElectionMove) MARKER_COUNTS->UseRealTime();
 #undef MARKER_COUNTS
 
 }  // namespace

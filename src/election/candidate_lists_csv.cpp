@@ -1,5 +1,10 @@
 #include "election/candidate_lists_csv.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <map>
+
 #include "election/case_fold.h"
 #include "election/codec.h"
 #include "election/csv.h"
@@ -61,7 +66,7 @@ std::optional<std::string> nameError(std::string_view utf8) {
     if (utf8.empty())
         return "имя пусто (для пустого места пишите «#»)";
     if (const auto missing = missingFromCp1251(utf8))
-        return "в имени есть " + *missing + " (или файл не в UTF-8)";
+        return "в имени есть " + *missing;
     const std::string cp1251 = utf8ToCp1251(utf8);
     if (cp1251.size() > kMaxNameLength)
         return "имя длиннее " + std::to_string(kMaxNameLength) + " знаков";
@@ -70,6 +75,45 @@ std::optional<std::string> nameError(std::string_view utf8) {
         return "имя целиком в кавычках: киоск показал бы его без них";
     }
     return std::nullopt;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 ch;
+        U8_NEXT(text, at, length, ch);
+        if (ch < 0)
+            return false;
+    }
+    return true;
+}
+
+// The header's line, past the empty rows a spreadsheet may write before it.
+std::string_view firstLineWithText(std::string_view text) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.find_first_not_of(",; \t\r") != line.npos || end == text.npos)
+            return line;
+        text.remove_prefix(end + 1);
+    }
+    return text;
+}
+
+bool isBlank(std::string_view field) {
+    return trimBlanks(field).empty();
+}
+
+// A spreadsheet wider than the table ends every row with empty fields past the table's three.
+void dropEmptyFieldsPastTheTable(CsvRecord& record) {
+    while (record.fields.size() > kHeader.size() && isBlank(record.fields.back()))
+        record.fields.pop_back();
+}
+
+// An empty row of the spreadsheet, nothing but separators.
+bool isEmptyRow(const CsvRecord& record) {
+    return std::all_of(record.fields.begin(), record.fields.end(), isBlank);
 }
 
 bool isHeader(const CsvRecord& record) {
@@ -101,10 +145,16 @@ std::string exportListsCsv(std::string_view exePath) {
 
 ListsCsv parseListsCsv(std::string_view bytes) {
     ListsCsv result;
-    if (bytes.starts_with(kUtf8Bom))
+    std::string decoded;
+    if (bytes.starts_with(kUtf8Bom)) {
         bytes.remove_prefix(kUtf8Bom.size());
-    const size_t firstLineEnd = bytes.find('\n');
-    const std::string_view firstLine = bytes.substr(0, firstLineEnd);
+    } else if (!isValidUtf8(bytes)) {
+        // What a spreadsheet set to Russian saves as plain "CSV".
+        decoded = cp1251ToUtf8(bytes);
+        bytes = decoded;
+        result.readAsCp1251 = true;
+    }
+    const std::string_view firstLine = firstLineWithText(bytes);
     const char separator =
         firstLine.find(',') == firstLine.npos && firstLine.find(';') != firstLine.npos ? ';' : ',';
     std::vector<CsvRecord> records;
@@ -114,6 +164,9 @@ ListsCsv parseListsCsv(std::string_view bytes) {
         result.errors.push_back(error.message());
         return result;
     }
+    std::erase_if(records, isEmptyRow);
+    for (CsvRecord& record : records)
+        dropEmptyFieldsPastTheTable(record);
     if (records.empty() || !isHeader(records.front())) {
         result.errors.push_back("строка 1: первой должна идти строка заголовка post,slot,name");
         return result;
@@ -124,10 +177,21 @@ ListsCsv parseListsCsv(std::string_view bytes) {
     }
 
     std::array<std::array<int, kSlotCount>, 6> givenOnLine{};
+    // Each post's names, folded as the kiosk folds voter names, with the line that gave them.
+    std::array<std::map<std::string, int>, 6> namesOnLine;
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         const std::string at = "строка " + std::to_string(record.line) + ": ";
-        if (record.fields.size() != kHeader.size()) {
+        if (record.fields.size() > kHeader.size()) {
+            // The column with text in it, past any empty ones.
+            size_t extra = kHeader.size();
+            while (isBlank(record.fields[extra]))
+                ++extra;
+            result.errors.push_back(at + "лишний столбец " + std::to_string(extra + 1) + " «" +
+                                    record.fields[extra] + "»: в строке только post, slot и name");
+            continue;
+        }
+        if (record.fields.size() < kHeader.size()) {
             result.errors.push_back(at + "ожидается три поля (post, slot, name), а их " +
                                     std::to_string(record.fields.size()));
             continue;
@@ -154,6 +218,17 @@ ListsCsv parseListsCsv(std::string_view bytes) {
         if (const auto error = nameError(name)) {
             result.errors.push_back(at + *error);
             continue;
+        }
+        if (name != kEmptySlot) {
+            const auto [earlier, isNew] =
+                namesOnLine[static_cast<size_t>(*post)].emplace(folded(name), record.line);
+            if (!isNew) {
+                result.errors.push_back(at + "имя «" + std::string(name) + "» у поста " +
+                                        postTitle(*post) + " уже есть в строке " +
+                                        std::to_string(earlier->second) +
+                                        " (большие и малые буквы не различаются)");
+                continue;
+            }
         }
         std::optional<CandidateList>& list = result.lists[static_cast<size_t>(*post)];
         if (!list)

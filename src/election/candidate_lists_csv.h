@@ -25,12 +25,16 @@ std::string exportListsCsv(const StoredLists& lists);
 struct ListsCsv {
     ImportedLists lists;
     std::vector<std::string> errors;  // one per bad row, "строка N: ...", in file order
+    bool readAsCp1251 = false;        // the file was not UTF-8
 };
 
 // Checks the whole file: the header row, known posts only (by their name or identifier), slots 1
 // to 10 given once each, names that windows-1251 can hold, on one line, that read back as written
-// ("#" is an empty slot). Blanks at the ends of a name are dropped. The slots a post's rows do not
-// give are empty. The file may use ";" as its separator (as spreadsheets set to Russian write).
+// ("#" is an empty slot), no name twice on a post in any letter case. Blanks at the ends of a name
+// are dropped. The slots a post's rows do not give are empty. The file may use ";" as its separator
+// and be in windows-1251 when it is not valid UTF-8 (both as spreadsheets set to Russian write);
+// rows of empty fields and empty fields at a row's end (a sheet wider than its table) are skipped,
+// a fourth field with text in it is an error.
 ListsCsv parseListsCsv(std::string_view bytes);
 
 // Stores the lists page by page, as storing a created list does: each page's candidate file

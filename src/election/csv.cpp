@@ -4,13 +4,14 @@
 
 namespace urna {
 
-std::string csvRecord(const std::vector<std::string>& fields) {
+std::string csvRecord(const std::vector<std::string>& fields, char separator) {
+    const char needsQuotes[] = {separator, '"', '\r', '\n', '\0'};
     std::string record;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            record += ',';
+            record += separator;
         const std::string& field = fields[i];
-        if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        if (field.find_first_of(needsQuotes) == std::string::npos) {
             record += field;
             continue;
         }

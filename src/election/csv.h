@@ -11,8 +11,9 @@ namespace urna {
 // The byte-order mark that makes a spreadsheet open a CSV file as UTF-8.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// One record, its fields quoted where they need it, followed by CR LF.
-std::string csvRecord(const std::vector<std::string>& fields);
+// One record, its fields quoted where they need it, followed by CR LF. Spreadsheets set to
+// Russian take ';' for the separator, as their decimal comma leaves no room for ','.
+std::string csvRecord(const std::vector<std::string>& fields, char separator = ',');
 
 struct CsvRecord {
     int line = 0;  // the line on which the record starts, from 1

@@ -111,6 +111,28 @@ void moveInto(FileSystem& fileSystem, const std::string& from, const std::string
     fileSystem.syncFolder(to);
 }
 
+// The voters folder goes whole, by one rename, so the move takes no longer for many markers than
+// for a few; a new one is made in its place afterwards. An archive that already has a voters folder
+// is one whose move was cut short after that rename (the kiosk's new folder is then empty) or one
+// begun by a version that moved marker by marker: what is left in the kiosk's folder follows it
+// one by one.
+void moveVotersFolder(FileSystem& fileSystem, const std::string& kioskFolder,
+                      const std::string& archive) {
+    const std::string voters = kioskFolder + std::string(kVotersFolderName) + "/";
+    const std::string archivedVoters = archive + std::string(kVotersFolderName) + "/";
+    if (!exists(fileSystem, archivedVoters)) {
+        if (exists(fileSystem, voters)) {
+            moveInto(fileSystem, kioskFolder, std::string(kVotersFolderName), archive);
+            return;
+        }
+        makeFolder(fileSystem, archivedVoters, kPrivateFolder);
+        fileSystem.syncFolder(archive);
+        return;
+    }
+    for (const std::string& name : namesIn(fileSystem, voters))
+        moveInto(fileSystem, voters, name, archivedVoters);
+}
+
 // Makes archive/<stamp>/ (or the first free stamp-2, stamp-3, ...), empty and private.
 std::string makeArchiveFolder(FileSystem& fileSystem, const std::string& kioskFolder,
                               std::string_view stamp) {
@@ -219,10 +241,7 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std:
     }
     const std::string voters = kioskFolder + std::string(kVotersFolderName) + "/";
     const std::string archivedVoters = move.folder + std::string(kVotersFolderName) + "/";
-    makeFolder(fileSystem, archivedVoters, kPrivateFolder);
-    fileSystem.syncFolder(move.folder);
-    for (const std::string& name : namesIn(fileSystem, voters))
-        moveInto(fileSystem, voters, name, archivedVoters);
+    moveVotersFolder(fileSystem, kioskFolder, move.folder);
     if (!exists(fileSystem, voters)) {
         makeFolder(fileSystem, voters, 0755);
         fileSystem.syncFolder(kioskFolder);
@@ -235,7 +254,10 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std:
         if (name != kVotersFolderName && name != kJournalName && !name.starts_with("."))
             move.files.push_back(name);
     }
-    move.voterEntries = namesIn(fileSystem, archivedVoters).size();
+    fileSystem.listFolder(archivedVoters, [&move](std::string_view) {
+        ++move.voterEntries;
+        return true;
+    });
     return move;
 }
 

@@ -79,6 +79,12 @@ bool operatorSignInMatches(std::string_view exePath, std::string_view login,
     return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
 }
 
+bool operatorSignInStored(std::string_view exePath, FileSystem& fileSystem) {
+    IniFile settings(operatorSettingsPath(exePath), fileSystem);
+    settings.openForReading();
+    return settings.find(kSection, kLoginKey) || settings.find(kSection, kPasswordKey);
+}
+
 void storeOperatorSettings(const std::string& settingsPath, std::string_view login,
                            std::string_view password, FileSystem& fileSystem) {
     if (login.empty())

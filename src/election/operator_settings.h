@@ -16,6 +16,10 @@ namespace urna {
 bool operatorSignInMatches(std::string_view exePath, std::string_view login,
                            std::string_view password, FileSystem& fileSystem = systemFileSystem());
 
+// True when the settings file holds a sign-in (a login or a password hash). A settings file that is
+// there but cannot be read raises "Cannot open file "%s". %s".
+bool operatorSignInStored(std::string_view exePath, FileSystem& fileSystem = systemFileSystem());
+
 // Stores the login and a fresh hash of the password atomically, readable by the owner only.
 // Raises urna::Error with a clear message on failure.
 void storeOperatorSettings(const std::string& settingsPath, std::string_view login,

@@ -62,7 +62,8 @@ TEST(CandidateListsCsv, ExportThenImportIsTheIdentity) {
     test::setSignIn(fresh);
     const Outcome imported = importFrom(fresh, csv);
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(imported.out, "Списки кандидатов загружены из " + csv +
+    EXPECT_EQ(imported.out, "");
+    EXPECT_EQ(imported.err, "Списки кандидатов загружены из " + csv +
                                 ":\n  Президент: 3 кандидата, счета обнулены\n"
                                 "  Министр физкультуры: 1 кандидат, счета обнулены\n");
     for (const char* file : {"urnakandidat1.ini", "urnakandidat2.ini"})
@@ -115,14 +116,9 @@ TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {
         {"slot twice", "Президент,1,Иванов\r\nМинистр культуры,1,Орлов\r\nPrezident,1,Петров\r\n",
          "строка 4: Президент, место 1 уже задано в строке 2"},
         {"outside windows-1251", "Президент,1,Ivanov ☺\r\n",
-         "строка 2: в имени есть знак «☺» (U+263A), которого нет в кодировке windows-1251 (или "
-         "файл не в UTF-8)"},
+         "строка 2: в имени есть знак «☺» (U+263A), которого нет в кодировке windows-1251"},
         {"Kazakh", "Президент,1,Ұлан Қасым\r\n",
-         "строка 2: в имени есть знак «Ұ» (U+04B0), которого нет в кодировке windows-1251 (или "
-         "файл не в UTF-8)"},
-        {"not UTF-8", "Президент,1,\xC8\xE2\xE0\xED\xEE\xE2\r\n",
-         "строка 2: в имени есть знак «\uFFFD» (U+FFFD), которого нет в кодировке windows-1251 "
-         "(или файл не в UTF-8)"},
+         "строка 2: в имени есть знак «Ұ» (U+04B0), которого нет в кодировке windows-1251"},
         {"line break in a name", "Президент,1,\"Иванов\r\nИван\"\r\n",
          "строка 2: имя занимает больше одной строки"},
         {"empty name", "Президент,1,  \r\n", "строка 2: имя пусто (для пустого места пишите «#»)"},
@@ -132,6 +128,18 @@ TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {
          "строка 2: имя длиннее 2047 знаков"},
         {"too few fields", "Президент,1\r\n",
          "строка 2: ожидается три поля (post, slot, name), а их 2"},
+        {"an extra column", "Президент,1,Иванов,7 «А»\r\n",
+         "строка 2: лишний столбец 4 «7 «А»»: в строке только post, slot и name"},
+        {"an extra column after an empty one", "Президент,1,Иванов,,примечание\r\n",
+         "строка 2: лишний столбец 5 «примечание»: в строке только post, slot и name"},
+        {"a name twice on a post",
+         "Президент,1,Иванов Иван\r\nПрезидент,2,#\r\n"
+         "Министр культуры,1,Иванов Иван\r\nПрезидент,3, иванов ИВАН\r\n",
+         "строка 5: имя «иванов ИВАН» у поста Президент уже есть в строке 2 (большие и малые "
+         "буквы не различаются)"},
+        {"Ё in another case", "Министр культуры,1,Ёлкина\r\nМинистр культуры,2,ёЛКИНА\r\n",
+         "строка 3: имя «ёЛКИНА» у поста Министр культуры уже есть в строке 2 (большие и малые "
+         "буквы не различаются)"},
         {"open quote", "Президент,1,\"Иванов\r\n", "строка 2: кавычка не закрыта"},
         {"no header", "", "строка 1: первой должна идти строка заголовка post,slot,name"},
         {"header only", "", "в файле нет ни одного кандидата"},
@@ -153,6 +161,41 @@ TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {
             << bad.what;
         EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.what;
     }
+}
+
+// What a spreadsheet set to Russian saves as plain "CSV": windows-1251, semicolons, empty rows of
+// separators and every row as wide as the sheet.
+TEST(CandidateListsCsv, ImportReadsAWindows1251SheetWithEmptyRows) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv, utf8ToCp1251(";;\r\n"
+                                           "post;slot;name;\r\n"
+                                           "Президент;1;Ёлкина Юлия;\r\n"
+                                           ";;;\r\n"
+                                           "\r\n"
+                                           "Президент;2;\"Щукин; Эдуард\";\r\n"
+                                           ";;;\r\n"));
+    const Outcome outcome = importFrom(kiosk, csv);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "urna-operator lists: " + csv +
+                               " не в UTF-8: прочитан в кодировке windows-1251\n"
+                               "Списки кандидатов загружены из " +
+                               csv + ":\n  Президент: 2 кандидата, счета обнулены\n");
+    PageCandidates names;
+    readPageCandidates(kiosk.exePath(), ElectionPage::Page1, names);
+    EXPECT_EQ(names[0][0], utf8ToCp1251("Ёлкина Юлия"));
+    EXPECT_EQ(names[0][1], utf8ToCp1251("Щукин; Эдуард"));
+    EXPECT_EQ(names[0][2], "#");
+
+    // The same sheet's errors name the lines of the file, empty ones counted.
+    test::writeFileBytes(csv, utf8ToCp1251("post;slot;name\r\n;;\r\nПрезидент;1;Ёлкина\r\n"
+                                           "Президент;2;ЁЛКИНА;5 «Б»\r\n"));
+    const Outcome refused = importFrom(kiosk, csv);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(csv + ", строка 4: лишний столбец 4 «5 «Б»»"), std::string::npos)
+        << refused.err;
 }
 
 TEST(CandidateListsCsv, EveryBadRowIsNamedAtOnce) {

@@ -39,7 +39,11 @@ TEST(NameWarning, ImportAndStatusNameEveryNameShownSmaller) {
         runOperator({"lists", "import", csv, "--kiosk", kiosk.folder(), "--password-stdin"},
                     test::kSignInLines);
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_EQ(imported.err, std::string("urna-operator lists: предупреждение: ") + kSmaller +
+    EXPECT_EQ(imported.err, "Списки кандидатов загружены из " + csv +
+                                ":\n  Президент: 2 кандидата, счета обнулены\n"
+                                "  Министр краеведения: 2 кандидата, счета обнулены\n"
+                                "urna-operator lists: предупреждение: " +
+                                kSmaller +
                                 "\nurna-operator lists: предупреждение: " + kResultsOnly +
                                 "\nurna-operator lists: предупреждение: " + kSqueezed + "\n");
 

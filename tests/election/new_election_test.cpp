@@ -2,6 +2,7 @@
 // operator, never under a running kiosk, and a kill at any moment loses no file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -11,9 +12,11 @@
 #include <thread>
 
 #include "election/election_archive.h"
+#include "election/error.h"
 #include "election/kiosk_lock.h"
 #include "election_fixture.h"
 #include "operator_runner.h"
+#include "support/fault_file_system.h"
 #include "support/kiosk_process.h"
 
 namespace urna {
@@ -34,6 +37,11 @@ std::map<std::string, std::string> buildElection(const KioskDir& kiosk, int vote
     test::storeCounts(kiosk, PostId::Kraeved, {1});
     test::checkIn(kiosk, voters);
     return test::filesUnder(kiosk.folder());
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::vector<std::string> archiveFolders(const KioskDir& kiosk) {
@@ -58,6 +66,7 @@ TEST(NewElection, MovesEveryFileUnchangedIntoTheArchive) {
     for (const bool keepLists : {false, true}) {
         KioskDir kiosk;
         const std::map<std::string, std::string> before = buildElection(kiosk, 3);
+        const ino_t voters = inodeOf(kiosk.path("voters"));
         test::setSignIn(kiosk);
         const std::string settings = test::readFileBytes(kiosk.path("urnaoperator.ini"));
         const Outcome outcome =
@@ -75,7 +84,10 @@ TEST(NewElection, MovesEveryFileUnchangedIntoTheArchive) {
         expected +=
             "  voters/: 3 отметки избирателей\nНовые выборы: папка voters пуста, все счета "
             "равны 0.\n";
-        EXPECT_EQ(outcome.out, expected);
+        EXPECT_EQ(outcome.err, expected);
+        EXPECT_EQ(outcome.out, "");
+        // The voters folder went by one rename, whatever it held.
+        EXPECT_EQ(inodeOf(kiosk.path(archive + "voters")), voters);
 
         // Every file is in the archive, byte for byte, and the kept lists also where they were;
         // nothing else is there.
@@ -237,9 +249,9 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
                                          : std::vector<std::string>{});
         ASSERT_EQ(again.exitCode, 0) << again.err;
         if (unfinished) {
-            EXPECT_TRUE(again.out.starts_with(
+            EXPECT_TRUE(again.err.starts_with(
                 "Закончен прерванный перенос прошлых выборов в архив " + kiosk.path(archive)))
-                << again.out;
+                << again.err;
         }
         EXPECT_FALSE(unfinishedArchiveMove(kiosk.exePath()));
         EXPECT_EQ(test::listFolder(kiosk.path("voters")), "");
@@ -256,6 +268,52 @@ TEST(NewElection, AKillAtAnyMomentLosesNoFile) {
     }
     // The kills fell inside moves, not only before or after them.
     EXPECT_GT(cutShort, 0);
+}
+
+// A move that stops at any call of the file system (every call from there on fails, as if the
+// process had died there) leaves every file in place or in the archive, and the next move finishes
+// it with an empty voters folder in the kiosk's.
+TEST(NewElection, AMoveStoppedAtAnyCallIsFinishedByTheNext) {
+    int calls = 0;
+    {
+        KioskDir kiosk;
+        buildElection(kiosk, 3);
+        test::FaultFileSystem counting;
+        moveElectionToArchive(kiosk.exePath(), false, "counted", counting);
+        calls = counting.calls();
+    }
+    ASSERT_GT(calls, 10);
+    const std::string archive = "archive/2026-12-22_12-00-00/";
+    for (int stop = 1; stop <= calls; ++stop) {
+        KioskDir kiosk;
+        const std::map<std::string, std::string> before = buildElection(kiosk, 3);
+        test::FaultFileSystem disk;
+        disk.stopAtCall(stop);
+        try {
+            moveElectionToArchive(kiosk.exePath(), false, "2026-12-22_12-00-00", disk);
+        } catch (const Error&) {
+        }
+
+        const std::map<std::string, std::string> after = test::filesUnder(kiosk.folder());
+        for (const auto& [path, bytes] : before) {
+            const auto inPlace = after.find(path);
+            const auto archived = after.find(archive + path);
+            ASSERT_NE(inPlace == after.end(), archived == after.end())
+                << path << ", stopped at call " << stop;
+            EXPECT_EQ((inPlace != after.end() ? inPlace : archived)->second, bytes) << path;
+        }
+
+        moveElectionToArchive(kiosk.exePath(), false, "2026-12-22_12-00-01");
+        EXPECT_FALSE(unfinishedArchiveMove(kiosk.exePath())) << "stopped at call " << stop;
+        EXPECT_EQ(test::listFolder(kiosk.path("voters")), "") << "stopped at call " << stop;
+        // The archives together hold the whole election.
+        std::map<std::string, std::string> archived;
+        for (const auto& [path, bytes] : test::filesUnder(kiosk.folder())) {
+            if (path.starts_with("archive/") && !path.ends_with("/move.txt"))
+                archived[path.substr(path.find('/', 8) + 1)] = bytes;
+        }
+        EXPECT_EQ(archived, before) << "stopped at call " << stop;
+    }
 }
 
 }  // namespace

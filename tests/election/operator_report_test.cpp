@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "election_fixture.h"
 #include "operator_runner.h"
@@ -75,8 +77,8 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
     const Outcome outcome = runOperator(
         {"report", "--kiosk", kiosk.folder(), "--pdf", pdf, "--title", "Выборы 7 «Б» класса"}, "");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "Протокол записан в " + pdf + "\n");
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Протокол записан в " + pdf + "\n");
     const std::string text = pdfText(pdf);
 
     for (const std::string& part : {
@@ -93,7 +95,7 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
              std::string("Лидер: Смирнов Юрий — 9 голосов. Голосов за пост: 9. Отметились, но не "
                          "голосовали за этот пост: 3."),
              std::string("Министр физкультуры Список кандидатов не задан."),
-             std::string("Отметились избирателей: 12"),
+             std::string("Отметилось избирателей: 12"),
              std::string("Председатель избирательной комиссии подпись фамилия, инициалы"),
              std::string("Страница 1 из 2"),
              std::string("Страница 2 из 2"),
@@ -120,22 +122,50 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
     EXPECT_GT(fontLines, 0) << fonts;
 }
 
-TEST(OperatorReport, TheCsvHoldsOneRowPerCandidate) {
+TEST(OperatorReport, TheCsvHoldsOneRowPerCandidateWithCommasOrSemicolons) {
     KioskDir kiosk;
-    test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова, \"Аня\""});
-    test::storeCounts(kiosk, PostId::Prezident, {3, 4});
+    test::storeList(kiosk, PostId::Prezident,
+                    {"Иванов Иван", "Петрова, Аня", "Сидоров \"Младший\"", "Орлова; Мария"});
+    test::storeCounts(kiosk, PostId::Prezident, {3, 4, 1, 2});
     test::storeList(kiosk, PostId::Kraeved, {"Орлов Олег"});
     test::storeCounts(kiosk, PostId::Kraeved, {7});
-    test::checkIn(kiosk, 7);
-    const std::string csv = kiosk.path("results.csv");
-    const Outcome outcome = runOperator(
-        {"report", "--kiosk", kiosk.folder(), "--pdf", kiosk.path("p.pdf"), "--csv", csv}, "");
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(test::readFileBytes(csv),
-              "\xEF\xBB\xBFpost,slot,candidate,votes\r\n"
-              "Президент,1,Иванов Иван,3\r\n"
-              "Президент,2,\"Петрова, \"\"Аня\"\"\",4\r\n"
-              "Министр краеведения,1,Орлов Олег,7\r\n");
+    test::checkIn(kiosk, 10);
+    const struct {
+        std::vector<std::string> options;
+        std::string table;
+    } cases[] = {
+        {{},
+         "\xEF\xBB\xBFpost,slot,candidate,votes\r\n"
+         "Президент,1,Иванов Иван,3\r\n"
+         "Президент,2,\"Петрова, Аня\",4\r\n"
+         "Президент,3,\"Сидоров \"\"Младший\"\"\",1\r\n"
+         "Президент,4,Орлова; Мария,2\r\n"
+         "Министр краеведения,1,Орлов Олег,7\r\n"},
+        {{"--separator", ";"},
+         "\xEF\xBB\xBFpost;slot;candidate;votes\r\n"
+         "Президент;1;Иванов Иван;3\r\n"
+         "Президент;2;Петрова, Аня;4\r\n"
+         "Президент;3;\"Сидоров \"\"Младший\"\"\";1\r\n"
+         "Президент;4;\"Орлова; Мария\";2\r\n"
+         "Министр краеведения;1;Орлов Олег;7\r\n"},
+        {{"--separator=,"}, ""},  // the default, named
+    };
+    std::string commas;
+    for (const auto& each : cases) {
+        const std::string csv = kiosk.path("results.csv");
+        std::vector<std::string> arguments{
+            "report", "--kiosk", kiosk.folder(), "--pdf", kiosk.path("p.pdf"), "--csv", csv};
+        arguments.insert(arguments.end(), each.options.begin(), each.options.end());
+        const Outcome outcome = runOperator(arguments, "");
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "Протокол записан в " + kiosk.path("p.pdf") +
+                                   "\nТаблица записана в " + csv + "\n");
+        const std::string table = test::readFileBytes(csv);
+        if (commas.empty())
+            commas = table;
+        EXPECT_EQ(table, each.table.empty() ? commas : each.table);
+    }
 }
 
 TEST(OperatorReport, ABadTallyStopsItWithTheResultsPagesMessage) {
@@ -155,11 +185,40 @@ TEST(OperatorReport, ABadTallyStopsItWithTheResultsPagesMessage) {
     EXPECT_FALSE(test::fileExists(pdf + ".csv"));
 }
 
-TEST(OperatorReport, NeedsAPdfFile) {
-    const Outcome outcome = runOperator({"report", "--csv", "x.csv"}, "");
-    EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.err,
-              "urna-operator report: нужен --pdf ФАЙЛ\nПодробнее: urna-operator report --help\n");
+TEST(OperatorReport, RefusesOptionsThatDoNotFitAndWritesNothing) {
+    KioskDir kiosk;
+    buildElection(kiosk);
+    const std::string pdf = kiosk.path("protocol.pdf");
+    test::writeFileBytes(pdf, "the protocol printed before");
+    std::filesystem::create_symlink(pdf, kiosk.path("link.csv"));
+    const struct {
+        std::vector<std::string> options;
+        std::string error;
+    } cases[] = {
+        {{"--csv", kiosk.path("x.csv")}, "нужен --pdf ФАЙЛ"},
+        {{"--pdf", pdf, "--csv", pdf},
+         "--pdf и --csv называют один файл " + pdf + ": протокол и таблицу пишут в разные файлы"},
+        {{"--pdf", pdf, "--csv", kiosk.folder() + "./protocol.pdf"},
+         "--pdf и --csv называют один файл " + kiosk.folder() +
+             "./protocol.pdf: протокол и таблицу пишут в разные файлы"},
+        {{"--pdf", pdf, "--csv", kiosk.path("link.csv")},
+         "--pdf и --csv называют один файл " + kiosk.path("link.csv") +
+             ": протокол и таблицу пишут в разные файлы"},
+        {{"--pdf", pdf, "--csv", kiosk.path("x.csv"), "--separator", "\t"},
+         "разделитель --separator: «,» или «;»"},
+        {{"--pdf", pdf, "--separator", ";"},
+         "--separator задаёт разделитель таблицы: нужен и --csv ФАЙЛ"},
+    };
+    const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
+    for (const auto& bad : cases) {
+        std::vector<std::string> arguments{"report", "--kiosk", kiosk.folder()};
+        arguments.insert(arguments.end(), bad.options.begin(), bad.options.end());
+        const Outcome outcome = runOperator(arguments, "");
+        EXPECT_EQ(outcome.exitCode, 2) << bad.error;
+        EXPECT_EQ(outcome.err, "urna-operator report: " + bad.error +
+                                   "\nПодробнее: urna-operator report --help\n");
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.error;
+    }
 }
 
 }  // namespace

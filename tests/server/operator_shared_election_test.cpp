@@ -76,7 +76,7 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     EXPECT_EQ(status.exitCode, 0) << status.err << status.out;
     EXPECT_TRUE(contains(status.out, "Общие выборы на сервере: " + server() +
                                          "\nВерсия списков кандидатов: 1\n"
-                                         "Отметились избирателей: 3\n"))
+                                         "Отметилось избирателей: 3\n"))
         << status.out;
     EXPECT_TRUE(contains(status.out,
                          "\nПрезидент\n   1. Иванов Иван — 2 голоса\n   2. Петрова Анна — 1 голос\n"
@@ -110,7 +110,7 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
                                       "Министр краеведения,1,Орлов Олег,1\r\n");
     const std::string text = pdfText(pdf);
     EXPECT_TRUE(contains(text, "Общие выборы на сервере: " + server())) << text;
-    EXPECT_TRUE(contains(text, "Отметились избирателей: 3")) << text;
+    EXPECT_TRUE(contains(text, "Отметилось избирателей: 3")) << text;
     std::filesystem::remove(pdf);
     std::filesystem::remove(csv);
     expectFolderUntouched();
@@ -227,8 +227,8 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
     Outcome outcome = run({"new-election", "--keep-lists", "--password-stdin"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_TRUE(contains(
-        outcome.out, "Прошлые выборы перенесены в архив №1 на сервере выборов " + server() + ":\n"))
-        << outcome.out;
+        outcome.err, "Прошлые выборы перенесены в архив №1 на сервере выборов " + server() + ":\n"))
+        << outcome.err;
     EXPECT_EQ(archiveOf(1), "1:1=2 1:2=1 6:1=1|3|20");
     EXPECT_EQ(adminSql(current), "0|0|20");
     // The new election takes the names checked in before.
@@ -259,12 +259,22 @@ TEST_F(SharedElectionCommand, ListsGoThroughTheServerAndExportNeedsNoOperator) {
                    "post;slot;name\n"
                    "Президент;2;Новикова Нина\n"
                    "Министр культуры;1;Ёлкин Яков\n");
+    // The file is checked whole before the server is asked: a name twice on a post, in another
+    // letter case, stores nothing.
+    const std::string twice = elsewhere.path("twice.csv");
+    writeFileBytes(twice, "post,slot,name\nПрезидент,1,Новикова Нина\nПрезидент,2,НОВИКОВА нина\n");
+    const Outcome refused = run({"lists", "import", twice, "--password-stdin"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(contains(refused.err, "имя «НОВИКОВА нина» у поста Президент уже есть в строке 2"))
+        << refused.err;
+    EXPECT_EQ(kiosk()->listsVersion(), 1);
+
     const Outcome import = run({"lists", "import", file, "--password-stdin"});
     ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_TRUE(contains(import.out, "загружены из " + file + " на сервер выборов " + server() +
+    EXPECT_TRUE(contains(import.err, "загружены из " + file + " на сервер выборов " + server() +
                                          ":\n  Президент: 1 кандидат, счета обнулены\n"
                                          "  Министр культуры: 1 кандидат, счета обнулены\n"))
-        << import.out;
+        << import.err;
     // One transaction: one new version, the imported posts' counts zeroed, the others kept.
     EXPECT_EQ(kiosk()->listsVersion(), 2);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' ORDER BY post, "

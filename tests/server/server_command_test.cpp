@@ -26,7 +26,7 @@ TEST(ServerCommand, SetStoresTheStringAndOffRemovesIt) {
     const std::string conninfo = "host=/run/urna port=5433 dbname='выборы 2026' user=kiosk1";
     ProgramRun run = serverCommand({"set", conninfo, "--kiosk", dir.folder()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Сервер выборов /run/urna:5433 задан"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Сервер выборов /run/urna:5433 задан"), std::string::npos) << run.err;
     EXPECT_EQ(readFileBytes(settings), before + "[Server]\r\nConnInfo=\"" + conninfo + "\"\r\n");
     EXPECT_EQ(readServerConninfo(dir.exePath()), conninfo);
     struct stat st {};
@@ -41,7 +41,7 @@ TEST(ServerCommand, SetStoresTheStringAndOffRemovesIt) {
     EXPECT_EQ(readFileBytes(settings), before + "[Server]\r\n");
     run = serverCommand({"off", "--kiosk", dir.folder()});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("не был задан"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("не был задан"), std::string::npos) << run.err;
 }
 
 TEST(ServerCommand, RefusesWhatMustNotBeStored) {
@@ -96,9 +96,9 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
     const std::string admin = testServer().adminConninfo(database() + "_fresh");
     ProgramRun run = serverCommand({"init", admin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Сервер выборов " + testServer().socketFolder() + ":5432 готов"),
+    EXPECT_NE(run.err.find("Сервер выборов " + testServer().socketFolder() + ":5432 готов"),
               std::string::npos)
-        << run.out;
+        << run.err;
     const std::string kiosk = testServer().conninfo() + " dbname=" + database() +
                               "_fresh user=" + kKioskLogin +
                               " passfile=" + testServer().passwordFile();

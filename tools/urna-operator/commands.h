@@ -2,10 +2,14 @@
 // and returns the exit status: 0 done, 1 a problem found or refused, 2 bad usage.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 namespace urna::tool {
 
-// No verb: sets the operator's sign-in (argv[0] is the program).
-int runSignInCommand(int argc, char** argv);
+// No verb: sets the operator's sign-in (argv[0] is the program). A word that names no folder is
+// refused as a mistyped verb, with the list of verbs.
+int runSignInCommand(int argc, char** argv, const std::vector<std::string_view>& verbs);
 
 int runStatusCommand(int argc, char** argv);
 int runReportCommand(int argc, char** argv);

@@ -28,7 +28,9 @@ constexpr const char* kHelp =
     "Списки кандидатов шести постов в файле CSV (UTF-8) со столбцами post, slot, name, чтобы\n"
     "комиссия готовила их в таблице. post — название поста, как на страницах результатов\n"
     "(«Президент», «Министр образования», ...); slot — место от 1 до 10; name — имя кандидата,\n"
-    "«#» — пустое место.\n"
+    "«#» — пустое место. Import читает и файл в кодировке windows-1251 (его пишет «CSV» таблицы с\n"
+    "русскими настройками), столбцы через «,» или «;»; пустые строки пропускает. Одно имя дважды\n"
+    "у одного поста (большие и малые буквы не различаются) и лишний столбец — ошибки.\n"
     "\n"
     "  export  записывает списки в ФАЙЛ («-» — на стандартный вывод)\n"
     "  import  проверяет весь ФАЙЛ и, только если все строки верны, записывает списки постов,\n"
@@ -84,6 +86,10 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
     if (!bytes)
         return fail(kVerb, "не удалось прочитать " + file);
     const ListsCsv csv = parseListsCsv(*bytes);
+    if (csv.readAsCp1251) {
+        std::fprintf(stderr, "urna-operator %s: %s не в UTF-8: прочитан в кодировке windows-1251\n",
+                     kVerb, file.c_str());
+    }
     if (!csv.errors.empty()) {
         for (const std::string& error : csv.errors)
             fail(kVerb, file + ", " + error);
@@ -105,7 +111,7 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
             return kExitProblem;
         storeImportedLists(exePath, csv.lists);
     }
-    std::printf("Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());
+    std::fprintf(stderr, "Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());
     for (const PostId post : kPosts) {
         const auto& list = csv.lists[static_cast<size_t>(post)];
         if (!list)
@@ -113,8 +119,8 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
         int candidates = 0;
         for (const std::string& name : *list)
             candidates += name != kEmptySlot;
-        std::printf("  %s: %s, счета обнулены\n", postTitle(post).c_str(),
-                    countText(candidates, "кандидат", "кандидата", "кандидатов").c_str());
+        std::fprintf(stderr, "  %s: %s, счета обнулены\n", postTitle(post).c_str(),
+                     countText(candidates, "кандидат", "кандидата", "кандидатов").c_str());
     }
     for (const std::string& line : namesShownSmaller(kVerb, csv.lists))
         std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb, line.c_str());

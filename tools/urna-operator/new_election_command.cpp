@@ -41,17 +41,18 @@ constexpr const char* kHelp =
     "Код выхода: 0 перенесено, 1 отказ или ошибка, 2 неверный вызов.\n";
 
 void printMove(const ArchiveMove& move) {
-    std::printf(move.finishedEarlierMove
-                    ? "Закончен прерванный перенос прошлых выборов в архив %s\n"
-                    : "Прошлые выборы перенесены в архив %s\n",
-                move.folder.c_str());
+    std::fprintf(stderr,
+                 move.finishedEarlierMove
+                     ? "Закончен прерванный перенос прошлых выборов в архив %s\n"
+                     : "Прошлые выборы перенесены в архив %s\n",
+                 move.folder.c_str());
     for (const std::string& file : move.files)
-        std::printf("  %s\n", file.c_str());
-    std::printf("  voters/: %s\n",
-                countText(static_cast<int64_t>(move.voterEntries), "отметка избирателя",
-                          "отметки избирателей", "отметок избирателей")
-                    .c_str());
-    std::printf("Новые выборы: папка voters пуста, все счета равны 0.\n");
+        std::fprintf(stderr, "  %s\n", file.c_str());
+    std::fprintf(stderr, "  voters/: %s\n",
+                 countText(static_cast<int64_t>(move.voterEntries), "отметка избирателя",
+                           "отметки избирателей", "отметок избирателей")
+                     .c_str());
+    std::fprintf(stderr, "Новые выборы: папка voters пуста, все счета равны 0.\n");
 }
 
 int newElectionOnServer(const std::string& conninfo, const Arguments& arguments) {
@@ -60,11 +61,12 @@ int newElectionOnServer(const std::string& conninfo, const Arguments& arguments)
         return kExitProblem;
     const bool keepLists = arguments.has("--keep-lists");
     const int archive = election->newElection(keepLists);
-    std::printf("Прошлые выборы перенесены в архив №%d на сервере выборов %s:\n", archive,
-                election->serverLabel().c_str());
-    std::printf("  счета, отметившиеся избиратели и списки кандидатов%s; ничего не удалено\n",
-                keepLists ? " (списки оставлены и для новых выборов)" : "");
-    std::printf("Новые выборы: ни одного отметившегося избирателя, все счета равны 0.\n");
+    std::fprintf(stderr, "Прошлые выборы перенесены в архив №%d на сервере выборов %s:\n", archive,
+                 election->serverLabel().c_str());
+    std::fprintf(stderr,
+                 "  счета, отметившиеся избиратели и списки кандидатов%s; ничего не удалено\n",
+                 keepLists ? " (списки оставлены и для новых выборов)" : "");
+    std::fprintf(stderr, "Новые выборы: ни одного отметившегося избирателя, все счета равны 0.\n");
     return kExitOk;
 }
 

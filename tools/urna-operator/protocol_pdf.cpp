@@ -195,7 +195,7 @@ public:
     Block closing(const ElectionState& state, const ProtocolHeading& heading) const {
         const QFont bold = font(11, true);
         const QFont body = font(10);
-        const QString voters = "Отметились избирателей: " + QString::number(state.voters);
+        const QString voters = "Отметилось избирателей: " + QString::number(state.voters);
         const QString note = "Протокол составлен " + q(heading.when) +
                              ". Отметки избирателей подсчитаны; их имена в протокол не входят.";
         const QStringList roles{"Председатель избирательной комиссии", "Секретарь комиссии",

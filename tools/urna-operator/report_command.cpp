@@ -1,6 +1,8 @@
 // urna-operator report --pdf FILE [--csv FILE] [--title TEXT]: the results protocol.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "command_line.h"
 #include "commands.h"
@@ -24,8 +26,9 @@ namespace {
 constexpr const char* kVerb = "report";
 constexpr const char* kDefaultTitle = "Протокол итогов голосования";
 constexpr const char* kHelp =
-    "Использование: urna-operator report --pdf ФАЙЛ [--csv ФАЙЛ] [--title ТЕКСТ] [--kiosk ПАПКА]\n"
-    "                                    [--password-stdin]\n"
+    "Использование: urna-operator report --pdf ФАЙЛ [--csv ФАЙЛ [--separator ';']] [--title "
+    "ТЕКСТ]\n"
+    "                                    [--kiosk ПАПКА] [--password-stdin]\n"
     "Составляет протокол итогов выборов: файлы читаются так же, как их читают страницы\n"
     "результатов. Счёт, который не число, останавливает отчёт с тем же сообщением, так что\n"
     "половины протокола не бывает. Имена избирателей в отчёт не входят: отметки только\n"
@@ -38,7 +41,10 @@ constexpr const char* kHelp =
     "  --pdf ФАЙЛ     протокол для печати и подписей: A4, по каждому посту кандидаты, голоса, "
     "доли,\n"
     "                 лидер или ничья, затем число отметившихся и строки для подписей комиссии\n"
-    "  --csv ФАЙЛ     те же числа для таблиц: UTF-8, столбцы post, slot, candidate, votes\n"
+    "  --csv ФАЙЛ     те же числа для таблиц: UTF-8, столбцы post, slot, candidate, votes,\n"
+    "                 через запятую (RFC 4180); не тот же файл, что --pdf\n"
+    "  --separator ';'  столбцы таблицы через точку с запятой: так её открывает по двойному\n"
+    "                 щелчку таблица с русскими настройками (Excel); LibreOffice спросит сам\n"
     "  --title ТЕКСТ  заголовок протокола (по умолчанию «Протокол итогов голосования»)\n"
     "  --kiosk ПАПКА  папка киоска (по умолчанию папка этой команды)\n"
     "  --password-stdin  (общие выборы) логин с первой строки стандартного ввода, пароль со\n"
@@ -55,14 +61,16 @@ void checkTalliesAsResultsPagesDo(const std::string& exePath) {
     }
 }
 
-std::string resultsCsv(const ElectionState& state) {
-    std::string csv = std::string(kUtf8Bom) + csvRecord({"post", "slot", "candidate", "votes"});
+std::string resultsCsv(const ElectionState& state, char separator) {
+    std::string csv =
+        std::string(kUtf8Bom) + csvRecord({"post", "slot", "candidate", "votes"}, separator);
     for (const PostState& post : state.posts) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const SlotState& s = post.slotStates[slot - 1];
             if (s.isCandidate()) {
                 csv += csvRecord({postTitle(post.post), std::to_string(slot), cp1251ToUtf8(s.name),
-                                  std::to_string(s.votes())});
+                                  std::to_string(s.votes())},
+                                 separator);
             }
         }
     }
@@ -78,6 +86,41 @@ std::string renderPdf(const ElectionState& state, const ProtocolHeading& heading
     std::string pdf;
     withOffscreenGui(kVerb, [&] { pdf = renderProtocolPdf(state, heading); });
     return pdf;
+}
+
+char separatorOf(const Arguments& arguments) {
+    const auto separator = arguments.values.find("--separator");
+    return separator == arguments.values.end() ? ',' : separator->second.front();
+}
+
+// The two paths name one file: the same path however written, or a link to the same file.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    if (fs::equivalent(a, b, ignored))
+        return true;
+    std::error_code errorA, errorB;
+    const fs::path fullA = fs::weakly_canonical(fs::absolute(a), errorA);
+    const fs::path fullB = fs::weakly_canonical(fs::absolute(b), errorB);
+    return !errorA && !errorB && fullA == fullB;
+}
+
+// Nothing when the options fit together; otherwise the exit status, the reason printed.
+std::optional<int> checkOptions(const Arguments& arguments) {
+    const auto& values = arguments.values;
+    if (values.count("--pdf") == 0)
+        return usageError(kVerb, "нужен --pdf ФАЙЛ");
+    const auto csv = values.find("--csv");
+    if (csv != values.end() && sameFile(values.at("--pdf"), csv->second))
+        return usageError(kVerb, "--pdf и --csv называют один файл " + csv->second +
+                                     ": протокол и таблицу пишут в разные файлы");
+    if (const auto separator = values.find("--separator"); separator != values.end()) {
+        if (separator->second != "," && separator->second != ";")
+            return usageError(kVerb, "разделитель --separator: «,» или «;»");
+        if (csv == values.end())
+            return usageError(kVerb, "--separator задаёт разделитель таблицы: нужен и --csv ФАЙЛ");
+    }
+    return std::nullopt;
 }
 
 int writeReport(const ElectionState& state, const Arguments& arguments) {
@@ -97,10 +140,10 @@ int writeReport(const ElectionState& state, const Arguments& arguments) {
     const std::string pdf = renderPdf(state, heading);
     const std::string& pdfPath = arguments.values.at("--pdf");
     writeReportFile(pdfPath, pdf);
-    std::printf("Протокол записан в %s\n", pdfPath.c_str());
+    std::fprintf(stderr, "Протокол записан в %s\n", pdfPath.c_str());
     if (const auto csv = arguments.values.find("--csv"); csv != arguments.values.end()) {
-        writeReportFile(csv->second, resultsCsv(state));
-        std::printf("Таблица записана в %s\n", csv->second.c_str());
+        writeReportFile(csv->second, resultsCsv(state, separatorOf(arguments)));
+        std::fprintf(stderr, "Таблица записана в %s\n", csv->second.c_str());
     }
     return kExitOk;
 }
@@ -128,15 +171,18 @@ int run(const std::string& folder, const Arguments& arguments) {
 int runReportCommand(int argc, char** argv) {
     Arguments arguments;
     std::string folder;
-    if (const auto end = beginVerb(
-            argc, argv,
-            {kVerb,
-             kHelp,
-             {{"--pdf", true}, {"--csv", true}, {"--title", true}, {"--password-stdin", false}}},
-            arguments, folder))
+    if (const auto end = beginVerb(argc, argv,
+                                   {kVerb,
+                                    kHelp,
+                                    {{"--pdf", true},
+                                     {"--csv", true},
+                                     {"--separator", true},
+                                     {"--title", true},
+                                     {"--password-stdin", false}}},
+                                   arguments, folder))
         return *end;
-    if (arguments.values.count("--pdf") == 0)
-        return usageError(kVerb, "нужен --pdf ФАЙЛ");
+    if (const auto end = checkOptions(arguments))
+        return *end;
     try {
         return run(folder, arguments);
     } catch (const Error& error) {

@@ -55,18 +55,19 @@ int setServer(const std::string& settingsPath, const std::string& conninfo) {
         return fail(kVerb, "строка подключения слишком длинная");
     server::checkKioskConninfo(conninfo);
     storeServerConninfo(settingsPath, conninfo);
-    std::printf("Сервер выборов %s задан в %s.\n",
-                server::serverLabelOf(server::parseConninfo(conninfo)).c_str(),
-                settingsPath.c_str());
-    std::printf("Киоск, запущенный заново, ведёт выборы на этом сервере.\n");
+    std::fprintf(stderr, "Сервер выборов %s задан в %s.\n",
+                 server::serverLabelOf(server::parseConninfo(conninfo)).c_str(),
+                 settingsPath.c_str());
+    std::fprintf(stderr, "Киоск, запущенный заново, ведёт выборы на этом сервере.\n");
     return kExitOk;
 }
 
 int removeServer(const std::string& settingsPath) {
     if (removeServerConninfo(settingsPath))
-        std::printf("Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
+        std::fprintf(
+            stderr, "Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
     else
-        std::printf("Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
+        std::fprintf(stderr, "Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
     return kExitOk;
 }
 
@@ -86,13 +87,13 @@ int checkServer(const std::string& exePath) {
 int initServer(const std::string& adminConninfo) {
     server::ServerConnection admin(adminConninfo);
     server::serverInit(admin);
-    std::printf(
-        "Сервер выборов %s готов: схема urna (версия %d), роли %s и %s.\n"
-        "Теперь создайте учётные записи, например в psql:\n"
-        "  CREATE ROLE kiosk1 LOGIN IN ROLE %s;   \\password kiosk1\n"
-        "  CREATE ROLE ivanova LOGIN IN ROLE %s;  \\password ivanova\n",
-        admin.serverLabel().c_str(), server::kSchemaVersion, server::kKioskGroup,
-        server::kOperatorGroup, server::kKioskGroup, server::kOperatorGroup);
+    std::fprintf(stderr,
+                 "Сервер выборов %s готов: схема urna (версия %d), роли %s и %s.\n"
+                 "Теперь создайте учётные записи, например в psql:\n"
+                 "  CREATE ROLE kiosk1 LOGIN IN ROLE %s;   \\password kiosk1\n"
+                 "  CREATE ROLE ivanova LOGIN IN ROLE %s;  \\password ivanova\n",
+                 admin.serverLabel().c_str(), server::kSchemaVersion, server::kKioskGroup,
+                 server::kOperatorGroup, server::kKioskGroup, server::kOperatorGroup);
     return kExitOk;
 }
 

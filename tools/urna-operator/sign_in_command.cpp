@@ -1,16 +1,15 @@
 // urna-operator: sets the operator login and password with which the kiosk's settings open.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
-#include "election/codec.h"
 #include "election/error.h"
 #include "election/operator_settings.h"
 #include "election/paths.h"
@@ -21,18 +20,22 @@ namespace urna::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: urna-operator [--password-stdin] [KIOSK_FOLDER | --kiosk KIOSK_FOLDER]\n"
-    "       urna-operator COMMAND [--kiosk KIOSK_FOLDER] ...\n"
-    "Sets the operator login and password of the kiosk in KIOSK_FOLDER (by default the folder\n"
-    "of this command, where the urna program lies). They are kept in "
-    "KIOSK_FOLDER/urnaoperator.ini,\n"
-    "readable by its owner only: run this command as the user who runs the kiosk.\n"
+    "Использование: urna-operator [--password-stdin] [ПАПКА_КИОСКА | --kiosk ПАПКА_КИОСКА]\n"
+    "               urna-operator КОМАНДА [--kiosk ПАПКА_КИОСКА] ...\n"
+    "               urna-operator --version\n"
+    "Задаёт логин и пароль оператора киоска в ПАПКЕ_КИОСКА (по умолчанию папка этой команды, где\n"
+    "лежит программа urna). Они хранятся в ПАПКА_КИОСКА/urnaoperator.ini, который может читать\n"
+    "только его владелец: запускайте команду от имени пользователя, под которым работает киоск.\n"
     "\n"
-    "Asks for the login, then twice for the password, which is not shown as it is typed.\n"
+    "Спрашивает логин, затем дважды пароль; пароль при вводе не виден. Если вход оператора уже\n"
+    "задан, сначала спрашивает текущие логин и пароль и, если они неверны, ничего не меняет.\n"
     "\n"
-    "  --password-stdin  read the login from the first line of standard input and the password\n"
-    "                    from the second (for scripts)\n"
-    "  --help            show this text\n"
+    "  --password-stdin  читать всё со стандартного ввода (для сценариев), по строке:\n"
+    "                    если вход ещё не задан — 1) логин, 2) пароль;\n"
+    "                    если задан — 1) текущий логин, 2) текущий пароль, 3) новый логин,\n"
+    "                    4) новый пароль\n"
+    "  --version         версия программы\n"
+    "  --help            эта справка\n"
     "\n"
     "Команды дня выборов (urna-operator КОМАНДА --help расскажет о каждой):\n"
     "  status        состояние выборов и проверка файлов; --zero: проверка перед голосованием\n"
@@ -41,7 +44,12 @@ constexpr const char* kUsage =
     "  lists         списки кандидатов в CSV: lists export ФАЙЛ, lists import ФАЙЛ\n"
     "  server        общие выборы нескольких киосков на сервере PostgreSQL: set, off, check, "
     "init;\n"
-    "                с заданным сервером команды выше работают с выборами на нём\n";
+    "                с заданным сервером команды выше работают с выборами на нём\n"
+    "\n"
+    "Сообщения, вопросы и ошибки идут в стандартный поток ошибок, данные (справка, версия,\n"
+    "отчёт status, списки lists export -) — в стандартный вывод.\n"
+    "Код выхода: 0 готово, 1 отказ или ошибка, 2 неверный вызов.\n";
+constexpr const char* kNothingChanged = "; ничего не изменено";
 
 struct Options {
     bool passwordFromStdin = false;
@@ -53,20 +61,38 @@ int fail(const std::string& message) {
     return kExitProblem;
 }
 
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "urna-operator: %s\nПодробнее: urna-operator --help\n", message.c_str());
+    return kExitUsage;
+}
+
 bool hasBlankAtAnEnd(const std::string& text) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
-std::optional<Options> parseSignInArguments(int argc, char** argv, bool& helpShown) {
+// A word that is neither an existing folder nor a path is taken for a mistyped command.
+bool looksLikeACommand(std::string_view argument) {
+    return argument.find('/') == std::string_view::npos && !isFolder(std::string(argument));
+}
+
+std::string verbList(const std::vector<std::string_view>& verbs) {
+    std::string list;
+    for (const std::string_view verb : verbs)
+        list += (list.empty() ? "" : ", ") + std::string(verb);
+    return list;
+}
+
+// The options, or the exit status to end with (the help shown, or the reason printed).
+std::variant<Options, int> parseSignInArguments(int argc, char** argv,
+                                                const std::vector<std::string_view>& verbs) {
     Options options;
     std::optional<std::string> folder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
-            helpShown = true;
-            return std::nullopt;
+            return kExitOk;
         }
         if (argument == "--password-stdin") {
             options.passwordFromStdin = true;
@@ -74,8 +100,12 @@ std::optional<Options> parseSignInArguments(int argc, char** argv, bool& helpSho
             folder = std::string(argv[++i]);
         } else if (argument.starts_with("--kiosk=") && !folder) {
             folder = std::string(argument.substr(std::string_view("--kiosk=").size()));
+        } else if (!argument.starts_with("-") && !folder && looksLikeACommand(argument)) {
+            return usageError("нет такой команды: " + std::string(argument) +
+                              " (команды: " + verbList(verbs) + ")");
         } else if (argument.starts_with("-") || folder) {
-            return std::nullopt;
+            std::fputs(kUsage, stderr);
+            return kExitUsage;
         } else {
             folder = std::string(argument);
         }
@@ -88,64 +118,102 @@ std::optional<Options> parseSignInArguments(int argc, char** argv, bool& helpSho
     return options;
 }
 
+// Reads the login and the password on the terminal (the password twice, without echo) or as two
+// lines of standard input. Nothing, with the reason printed, when they cannot be read or the
+// kiosk could not take them.
+std::optional<TypedSignIn> readNewSignIn(bool fromStdin, bool replacing) {
+    const char* loginPrompt = replacing ? "Новый логин оператора: " : "Логин оператора: ";
+    const char* passwordPrompt = replacing ? "Новый пароль: " : "Пароль: ";
+    const char* againPrompt = replacing ? "Новый пароль ещё раз: " : "Пароль ещё раз: ";
+    std::optional<std::string> typedLogin;
+    if (!fromStdin)
+        std::fputs(loginPrompt, stderr);
+    typedLogin = readLine();
+    std::optional<std::string> typedPassword;
+    if (typedLogin)
+        typedPassword = fromStdin ? readLine() : readHiddenLine(passwordPrompt);
+    if (!typedPassword) {
+        fail(replacing ? "нужны текущие логин и пароль оператора (строки 1 и 2), затем новые "
+                         "логин и пароль (строки 3 и 4)"
+                       : "нужны логин (первая строка) и пароль (вторая)");
+        return std::nullopt;
+    }
+    if (typedLogin->empty()) {
+        fail(std::string("логин пуст") + kNothingChanged);
+        return std::nullopt;
+    }
+    // Nobody would type the blank back at the sign-in by chance.
+    if (hasBlankAtAnEnd(*typedLogin)) {
+        fail(std::string("логин начинается или кончается пробелом") + kNothingChanged);
+        return std::nullopt;
+    }
+    const std::optional<std::string> login = loginInCp1251(*typedLogin);
+    if (!login) {
+        fail(std::string("в логине есть знаки, которых нет в кодировке windows-1251") +
+             kNothingChanged);
+        return std::nullopt;
+    }
+    if (typedPassword->empty()) {
+        fail(std::string("пароль пуст") + kNothingChanged);
+        return std::nullopt;
+    }
+    if (!fromStdin && readHiddenLine(againPrompt) != typedPassword) {
+        fail(std::string("пароли не совпадают") + kNothingChanged);
+        return std::nullopt;
+    }
+    return TypedSignIn{*login, std::move(*typedPassword)};
+}
+
+// A stored sign-in is replaced only by whoever knows it: the current login and password first.
+bool currentSignInConfirmed(const std::string& exePath, bool fromStdin) {
+    std::optional<std::string> login;
+    std::optional<std::string> password;
+    if (!fromStdin)
+        std::fputs("Текущий логин оператора: ", stderr);
+    login = readLine();
+    if (login)
+        password = fromStdin ? readLine() : readHiddenLine("Текущий пароль: ");
+    if (!password) {
+        fail(std::string("вход оператора уже задан: нужны текущие логин и пароль (строки 1 и 2), "
+                         "затем новые (строки 3 и 4)") +
+             kNothingChanged);
+        return false;
+    }
+    const std::optional<std::string> cp1251Login = loginInCp1251(*login);
+    if (!cp1251Login || !operatorSignInMatches(exePath, *cp1251Login, *password)) {
+        fail(std::string("текущие логин или пароль оператора неверны") + kNothingChanged);
+        return false;
+    }
+    return true;
+}
+
 int run(const Options& options) {
     if (!isFolder(options.folder))
-        return fail("no such folder: " + options.folder);
-    const std::string settingsPath = operatorSettingsPath(options.folder + "urna");
+        return fail("нет такой папки: " + options.folder);
+    const std::string exePath = kioskExePath(options.folder);
+    const std::string settingsPath = operatorSettingsPath(exePath);
+    if (!options.passwordFromStdin && !isatty(STDIN_FILENO))
+        return fail("стандартный ввод не терминал: укажите --password-stdin");
 
-    std::optional<std::string> typedLogin;
-    std::optional<std::string> typedPassword;
-    if (options.passwordFromStdin) {
-        typedLogin = readLine();
-        typedPassword = readLine();
-        if (!typedPassword)
-            return fail("expected the login on the first line and the password on the second");
-    } else {
-        if (!isatty(STDIN_FILENO))
-            return fail("standard input is not a terminal; use --password-stdin");
-        std::fputs("Login: ", stderr);
-        typedLogin = readLine();
-        if (!typedLogin)
-            return fail("no login given");
-    }
-    if (typedLogin->empty())
-        return fail("the login is empty");
-    // Nobody would type the blank back at the sign-in by chance.
-    if (hasBlankAtAnEnd(*typedLogin))
-        return fail("the login starts or ends with a blank; nothing was changed");
-    const std::optional<std::string> login = loginInCp1251(*typedLogin);
-    if (!login)
-        return fail("the login holds characters that windows-1251 cannot store");
-
-    if (!options.passwordFromStdin) {
-        typedPassword = readHiddenLine("Password: ");
-        if (!typedPassword)
-            return fail("no password given");
-    }
-    if (typedPassword->empty())
-        return fail("the password is empty");
-    if (!options.passwordFromStdin && readHiddenLine("Password again: ") != typedPassword) {
-        return fail("the two passwords differ; nothing was changed");
-    }
-
-    storeOperatorSettings(settingsPath, *login, *typedPassword);
-    std::printf("The operator login and password are stored in %s\n", settingsPath.c_str());
-    return 0;
+    const bool replacing = operatorSignInStored(exePath);
+    if (replacing && !currentSignInConfirmed(exePath, options.passwordFromStdin))
+        return kExitProblem;
+    const std::optional<TypedSignIn> typed = readNewSignIn(options.passwordFromStdin, replacing);
+    if (!typed)
+        return kExitProblem;
+    storeOperatorSettings(settingsPath, typed->login, typed->password);
+    std::fprintf(stderr, "Логин и пароль оператора записаны в %s\n", settingsPath.c_str());
+    return kExitOk;
 }
 
 }  // namespace
 
-int runSignInCommand(int argc, char** argv) {
-    bool helpShown = false;
-    const std::optional<Options> options = parseSignInArguments(argc, argv, helpShown);
-    if (helpShown)
-        return 0;
-    if (!options) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+int runSignInCommand(int argc, char** argv, const std::vector<std::string_view>& verbs) {
+    const std::variant<Options, int> parsed = parseSignInArguments(argc, argv, verbs);
+    if (const int* end = std::get_if<int>(&parsed))
+        return *end;
     try {
-        return run(*options);
+        return run(std::get<Options>(parsed));
     } catch (const Error& error) {
         return fail(error.message());
     }

@@ -107,7 +107,7 @@ int show(const ElectionState& state, bool zero) {
         std::printf("Версия списков кандидатов: %s\n",
                     listsVersionText(state.listsVersion).c_str());
     }
-    std::printf("Отметились избирателей: %lld\n", static_cast<long long>(state.voters));
+    std::printf("Отметилось избирателей: %lld\n", static_cast<long long>(state.voters));
     for (const PostState& post : state.posts)
         printPost(post);
 
