@@ -7,9 +7,9 @@
 # fonts-dejavu-core the face of message boxes. The kiosk gives fontconfig (libfontconfig-dev) a
 # configuration of just these. libpq-dev is the client library of the shared election on a
 # PostgreSQL server. libicu-dev folds the letter case of voter names (Qt's own library runs on
-# the same ICU).
+# the same ICU). libxcb1-dev lets the kiosk give its windows the X screen's colormap.
 URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libpq-dev
-    libfontconfig-dev libicu-dev fonts-liberation2 fonts-dejavu-core)
+    libfontconfig-dev libicu-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build: the report tests read PDFs with poppler's tools;

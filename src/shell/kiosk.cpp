@@ -11,6 +11,7 @@
 #include "setup/options2.h"
 #include "setup/options3.h"
 #include "shell/main.h"
+#include "ui/screen_colormap.h"
 #include "voting/zorvi1.h"
 #include "voting/zorvi2.h"
 #include "voting/zorvi3.h"
@@ -41,6 +42,7 @@ Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
     : m_exePath(std::move(exePath)),
       m_store(store ? std::move(store) : std::make_unique<FolderElection>(m_exePath)) {
     g_kiosk = this;
+    useTheScreensColormap();  // also for a kiosk made without start-up, as tests make them
     createWindow(Index, m_windows[0]);
     createWindow(OptionsForm1, m_windows[1]);
     createWindow(VoteForm1, m_windows[2]);
