@@ -7,17 +7,17 @@
 # fonts-dejavu-core the face of message boxes. The kiosk gives fontconfig (libfontconfig-dev) a
 # configuration of just these. libpq-dev is the client library of the shared election on a
 # PostgreSQL server. libicu-dev folds the letter case of voter names (Qt's own library runs on
-# the same ICU).
+# the same ICU). libxcb1-dev lets the kiosk give its windows the X screen's colormap.
 URNA_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libjpeg-dev libsodium-dev libpq-dev
-    libfontconfig-dev libicu-dev fonts-liberation2 fonts-dejavu-core)
+    libfontconfig-dev libicu-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core)
 # Only for a desktop that has Wayland and no X server (no XWayland).
 URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build: the report tests read PDFs with poppler's tools;
 # xvfb, openbox and x11-utils run the placement tests under a real window manager, and those tests
-# read the screen's pixels with libX11 (libx11-dev); postgresql gives the server that the
-# shared-election tests start a throwaway cluster of.
-URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils libx11-dev
-    postgresql)
+# read the screen's pixels with libX11 (libx11-dev) and take screenshots with xwd (x11-apps);
+# postgresql gives the server that the shared-election tests start a throwaway cluster of.
+URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils x11-apps
+    libx11-dev postgresql)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

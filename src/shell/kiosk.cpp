@@ -9,6 +9,7 @@
 #include "setup/options2.h"
 #include "setup/options3.h"
 #include "shell/main.h"
+#include "ui/screen_colormap.h"
 #include "voting/zorvi1.h"
 #include "voting/zorvi2.h"
 #include "voting/zorvi3.h"
@@ -25,6 +26,7 @@ void Kiosk::createWindow(Name*& instance, Kind*&... ofPage) {
 }
 
 Kiosk::Kiosk(std::unique_ptr<ElectionStore> store) : WindowRegistry(std::move(store)) {
+    useTheScreensColormap();  // also for a kiosk made without start-up, as tests make them
     createWindow<TIndex>(Index);
     createWindow<TOptionsForm1>(OptionsForm1, m_setupPages[0]);
     createWindow<TVoteForm1>(VoteForm1, m_ballotPages[0]);

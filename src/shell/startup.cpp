@@ -23,6 +23,7 @@
 #include "ui/idle_watch.h"
 #include "ui/look.h"
 #include "ui/message_boxes.h"
+#include "ui/screen_colormap.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -42,6 +43,7 @@ int runKiosk(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     registerFontSubstitutes();
+    useTheScreensColormap();
     return runKioskFrom(executablePath());
 }
 

@@ -1,9 +1,8 @@
 // The X server's screen as a person in front of it sees it: its pixels, read from the root window,
 // and which top-level window lies above which.
 //
-// The root's own image is the screen. `xwd -root` is not: Qt gives its windows a colormap of its
-// own, so xwd reads everything drawn with that colormap through one of them, the lowest, and a Qt
-// window lying wholly over that one (a message box over the main window) comes out black.
+// The root's own image is the screen. `xwd -root` reads the screen by colormap, each through a
+// window that uses it (xwd_picture.h), and so shows windows of a colormap of their own wrongly.
 #pragma once
 
 #include <QImage>
