@@ -1,5 +1,6 @@
 // urna-operator lists export / lists import: the six lists through a spreadsheet and back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -14,6 +15,12 @@ namespace {
 using test::KioskDir;
 using test::Outcome;
 using test::runOperator;
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 Outcome exportTo(const KioskDir& kiosk, const std::string& file) {
     return runOperator({"lists", "export", file, "--kiosk", kiosk.folder()}, "");
 }
@@ -73,12 +80,11 @@ TEST(CandidateListsCsv, ExportThenImportIsTheIdentity) {
     EXPECT_EQ(test::readFileBytes(fresh.path("again.csv")), kExported);
 }
 
-TEST(CandidateListsCsv, ImportZeroesTheImportedPostsCountsOnly) {
+TEST(CandidateListsCsv, ImportTakesPostsByIdentifierInAnyCaseAndKeepsTheOthers) {
     KioskDir kiosk;
     test::setSignIn(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Старый Кандидат"});
-    test::storeCounts(kiosk, PostId::Prezident, {7});
-    test::storeCounts(kiosk, PostId::MinObr, {4, 2});
+    test::storeList(kiosk, PostId::MinObr, {"Оставшийся Министр"});
     // Semicolons, as a spreadsheet set to Russian writes, no byte-order mark, names given by
     // identifier and in another letter case, blanks around a name dropped.
     const std::string csv = kiosk.path("lists.csv");
@@ -94,10 +100,108 @@ TEST(CandidateListsCsv, ImportZeroesTheImportedPostsCountsOnly) {
     PageCandidates names;
     readPageCandidates(kiosk.exePath(), ElectionPage::Page1, names);
     EXPECT_EQ(names[0], expected);
-    PageTallies counts{};
-    applyTalliesUntilInvalid(readPageTallies(kiosk.exePath(), ElectionPage::Page1), counts);
-    EXPECT_EQ(counts[0], TallyList{});
-    EXPECT_EQ(counts[1], (TallyList{4, 2}));
+    EXPECT_EQ(names[1][0], utf8ToCp1251("Оставшийся Министр"));
+}
+
+// New lists zero their posts' counts, and a voter's marker outlives the list it was used on: once
+// anyone has checked in or voted, only an archived election makes way for new lists. The same
+// lists again are harmless at any time.
+TEST(CandidateListsCsv, ImportIsRefusedOnceTheElectionIsUnderWay) {
+    const struct {
+        const char* what;
+        void (*underWay)(const KioskDir&);
+    } cases[] = {
+        {"a check-in", [](const KioskDir& kiosk) { test::checkIn(kiosk, 1); }},
+        {"votes",
+         [](const KioskDir& kiosk) {
+             test::storeCounts(kiosk, PostId::Kraeved, {0, 3});
+             test::checkIn(kiosk, 3);
+         }},
+        // Zeroing it would lose what the file holds.
+        {"a count that is no number",
+         [](const KioskDir& kiosk) {
+             const PostInfo& kraeved = postInfo(PostId::Kraeved);
+             IniFile file(tallyFilePath(kiosk.exePath(), kraeved.page));
+             file.WriteString(kraeved.tallySection, slotKey(2), "3a");
+             file.release();
+         }},
+    };
+    for (const auto& c : cases) {
+        KioskDir kiosk;
+        test::setSignIn(kiosk);
+        test::storeList(kiosk, PostId::Prezident, {"Иванов Иван"});
+        test::storeList(kiosk, PostId::Kraeved, {"Орлов Олег", "Смирнов Юрий"});
+        c.underWay(kiosk);
+        const std::string same = kiosk.path("same.csv");
+        ASSERT_EQ(exportTo(kiosk, same).exitCode, 0) << c.what;
+        const std::string other = kiosk.path("other.csv");
+        test::writeFileBytes(other, "post,slot,name\nПрезидент,1,Петрова Анна\n");
+        const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
+        const ino_t candidates = inodeOf(kiosk.path("urnakandidat3.ini"));
+
+        const Outcome refused = importFrom(kiosk, other);
+        EXPECT_EQ(refused.exitCode, 1) << c.what;
+        EXPECT_EQ(refused.err,
+                  "urna-operator lists: Голосование уже идёт: сначала urna-operator new-election "
+                  "--keep-lists.\n")
+            << c.what;
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << c.what;
+
+        // Exported and imported again: nothing is written, no count is zeroed.
+        const Outcome again = importFrom(kiosk, same);
+        EXPECT_EQ(again.exitCode, 0) << c.what << again.err;
+        EXPECT_EQ(again.err, "Списки кандидатов из " + same +
+                                 " совпадают с записанными: ничего не изменено, счета не "
+                                 "обнулены\n")
+            << c.what;
+        EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << c.what;
+        EXPECT_EQ(inodeOf(kiosk.path("urnakandidat3.ini")), candidates) << c.what;
+    }
+}
+
+// The way the refusal names: the election goes to the archive whole, the lists stay, and the new
+// ones are taken.
+TEST(CandidateListsCsv, ImportAfterANewElectionThatKeptTheLists) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    test::storeList(kiosk, PostId::Prezident, {"Иванов Иван"});
+    test::storeCounts(kiosk, PostId::Prezident, {2});
+    test::checkIn(kiosk, 2);
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv, "post,slot,name\nПрезидент,1,Петрова Анна\n");
+    ASSERT_EQ(importFrom(kiosk, csv).exitCode, 1);
+
+    const Outcome archived =
+        runOperator({"new-election", "--keep-lists", "--kiosk", kiosk.folder(), "--password-stdin"},
+                    test::kSignInLines);
+    ASSERT_EQ(archived.exitCode, 0) << archived.err;
+    const Outcome imported = importFrom(kiosk, csv);
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    PageCandidates names;
+    readPageCandidates(kiosk.exePath(), ElectionPage::Page1, names);
+    EXPECT_EQ(names[0][0], utf8ToCp1251("Петрова Анна"));
+}
+
+// new-election killed halfway: some of the old election is in the archive, the rest in place.
+// Lists stored now would be archived as the old election's.
+TEST(CandidateListsCsv, ImportWaitsForAnUnfinishedMoveToTheArchive) {
+    KioskDir kiosk;
+    test::setSignIn(kiosk);
+    test::storeList(kiosk, PostId::Prezident, {"Иванов Иван"});
+    const std::string archive = kiosk.path("archive/2026-12-22_12-00-00/");
+    std::filesystem::create_directories(archive + "voters");
+    test::writeFileBytes(archive + "move.txt",
+                         "urna new-election\nstate=moving\nkeep-lists=no\nfile=urnacount1.ini\n");
+    const std::string csv = kiosk.path("lists.csv");
+    test::writeFileBytes(csv, "post,slot,name\nПрезидент,1,Петрова Анна\n");
+    const std::map<std::string, std::string> before = test::filesUnder(kiosk.folder());
+
+    const Outcome refused = importFrom(kiosk, csv);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "urna-operator lists: перенос прошлых выборов в архив " + archive +
+                               " не закончен: запустите urna-operator new-election ещё раз; "
+                               "ничего не изменено\n");
+    EXPECT_EQ(test::filesUnder(kiosk.folder()), before);
 }
 
 TEST(CandidateListsCsv, ABadRowIsNamedAndNothingIsWritten) {

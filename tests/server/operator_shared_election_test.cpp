@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "election/candidate_lists_csv.h"
 #include "election/csv.h"
@@ -43,11 +44,15 @@ protected:
         m_folderFiles = filesUnder(m_kiosk.folder());
     }
 
-    // On the server: two lists, three voters, three votes for President and one for Kraeved.
-    void buildElection() {
+    void storeTwoLists() {
         const CandidateList president = candidateList({"Иванов Иван", "Петрова Анна"});
         const CandidateList kraeved = candidateList({"Орлов Олег"});
         signInOperator()->storeAllLists({&president, nullptr, nullptr, nullptr, nullptr, &kraeved});
+    }
+
+    // On the server: two lists, three voters, three votes for President and one for Kraeved.
+    void buildElection() {
+        storeTwoLists();
         auto election = kiosk();
         const int64_t version = election->listsVersion();
         for (const char* voter : {"Первый", "Второй", "Третий"})
@@ -252,7 +257,7 @@ TEST_F(SharedElectionCommand, NewElectionArchivesOnTheServerAndDeletesNothing) {
 }
 
 TEST_F(SharedElectionCommand, ListsGoThroughTheServerAndExportNeedsNoOperator) {
-    buildElection();
+    storeTwoLists();
     const KioskDir elsewhere;
     const std::string file = elsewhere.path("lists.csv");
     writeFileBytes(file,
@@ -275,11 +280,8 @@ TEST_F(SharedElectionCommand, ListsGoThroughTheServerAndExportNeedsNoOperator) {
                                          ":\n  Президент: 1 кандидат, счета обнулены\n"
                                          "  Министр культуры: 1 кандидат, счета обнулены\n"))
         << import.err;
-    // One transaction: one new version, the imported posts' counts zeroed, the others kept.
+    // One transaction: one new version.
     EXPECT_EQ(kiosk()->listsVersion(), 2);
-    EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' ORDER BY post, "
-                       "slot) FROM urna.counters WHERE count > 0"),
-              "6:1=1");
 
     // With no input at all: the kiosk's own login reads the lists.
     const Outcome exported = run({"lists", "export", "-"}, "");
@@ -301,6 +303,59 @@ TEST_F(SharedElectionCommand, ListsGoThroughTheServerAndExportNeedsNoOperator) {
     writeFileBytes(file, exported.out);
     ASSERT_EQ(run({"lists", "import", file, "--password-stdin"}).exitCode, 0);
     EXPECT_EQ(run({"lists", "export", "-"}, "").out, expected);
+    expectFolderUntouched();
+}
+
+// New lists would zero the votes counted and leave the voters checked in: once anyone has checked
+// in or voted, only a new election makes way for them. The same lists again change nothing.
+TEST_F(SharedElectionCommand, ImportIsRefusedOnceTheServersElectionIsUnderWay) {
+    buildElection();
+    const std::string counts =
+        "SELECT string_agg(post || ':' || slot || '=' || count, ' ' ORDER BY post, slot) "
+        "FROM urna.counters WHERE count > 0";
+    const std::string votes = adminSql(counts);
+    const KioskDir elsewhere;
+    const std::string other = elsewhere.path("other.csv");
+    writeFileBytes(other, "post,slot,name\nПрезидент,1,Новикова Нина\n");
+    const std::string refusal =
+        "urna-operator lists: Голосование уже идёт: сначала urna-operator new-election "
+        "--keep-lists.\n";
+
+    Outcome outcome = run({"lists", "import", other, "--password-stdin"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, refusal);
+    EXPECT_EQ(kiosk()->listsVersion(), 1);
+    EXPECT_EQ(adminSql(counts), votes);
+
+    const std::string same = elsewhere.path("same.csv");
+    ASSERT_EQ(run({"lists", "export", same}, "").exitCode, 0);
+    outcome = run({"lists", "import", same, "--password-stdin"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "Списки кандидатов из " + same +
+                               " совпадают с записанными на сервере выборов " + server() +
+                               ": ничего не изменено, счета не обнулены\n");
+    EXPECT_EQ(kiosk()->listsVersion(), 1);
+    EXPECT_EQ(adminSql(counts), votes);
+
+    ASSERT_EQ(run({"new-election", "--keep-lists", "--password-stdin"}).exitCode, 0);
+    outcome = run({"lists", "import", other, "--password-stdin"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(kiosk()->readStoredLists()[0][0], utf8ToCp1251("Новикова Нина"));
+
+    // Either alone is enough: one check-in, or a count with no check-in behind it.
+    const std::function<void()> underWay[] = {
+        [&] { ASSERT_TRUE(kiosk()->checkIn("Четвёртый").accepted); },
+        [&] { adminSql("INSERT INTO urna.counters VALUES (6, 1, 1)"); },
+    };
+    for (const auto& begin : underWay) {
+        signInOperator()->newElection(true);
+        begin();
+        const int64_t version = kiosk()->listsVersion();
+        outcome = run({"lists", "import", same, "--password-stdin"});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, refusal);
+        EXPECT_EQ(kiosk()->listsVersion(), version);
+    }
     expectFolderUntouched();
 }
 

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "election/atomic_file.h"
 #include "election/candidate_lists_csv.h"
+#include "election/election_archive.h"
 #include "election/election_state.h"
 #include "election/error.h"
 #include "election/operator_settings.h"
@@ -35,15 +36,18 @@ constexpr const char* kHelp =
     "  export  записывает списки в ФАЙЛ («-» — на стандартный вывод)\n"
     "  import  проверяет весь ФАЙЛ и, только если все строки верны, записывает списки постов,\n"
     "          которые в нём есть (места, которых нет в файле, становятся пустыми), и обнуляет\n"
-    "          счета этих постов. Не работает, пока запущен киоск; спрашивает логин и пароль\n"
-    "          оператора. Предупреждает об именах, которые не помещаются в строку бюллетеня\n"
-    "          или результатов: киоск покажет их мельче.\n"
+    "          счета этих постов. Списки, которые уже записаны, ничего не меняют. Отказывает,\n"
+    "          пока у выборов есть отметившийся избиратель или голос (сначала\n"
+    "          urna-operator new-election --keep-lists), пока не закончен перенос прошлых\n"
+    "          выборов в архив и пока запущен киоск; спрашивает логин и пароль оператора.\n"
+    "          Предупреждает об именах, которые не помещаются в строку бюллетеня или\n"
+    "          результатов: киоск покажет их мельче.\n"
     "\n"
     "Общие выборы (киоску задан сервер, urna-operator server set): export читает списки с\n"
     "сервера так же, как их читает киоск, под учётной записью киоска, без пароля оператора;\n"
-    "import записывает все списки файла на сервер одной транзакцией и обнуляет их счета. Логин\n"
-    "и пароль оператора проверяет сервер; киоски закрывать не нужно: каждый возьмёт новые\n"
-    "списки перед следующим бюллетенем.\n"
+    "import записывает все списки файла на сервер одной транзакцией и обнуляет их счета, если на\n"
+    "сервере ещё никто не отметился и нет голосов. Логин и пароль оператора проверяет сервер;\n"
+    "киоски закрывать не нужно: каждый возьмёт новые списки перед следующим бюллетенем.\n"
     "\n"
     "  --password-stdin  логин с первой строки стандартного ввода, пароль со второй\n"
     "  --kiosk ПАПКА     папка киоска (по умолчанию папка этой команды)\n"
@@ -64,6 +68,47 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     if (got < 0)
         return std::nullopt;
     return bytes;
+}
+
+// New lists zero their posts' counts, and the markers of those who voted would keep them from
+// voting on the new lists: the election is archived first.
+constexpr const char* kVotingUnderWay =
+    "Голосование уже идёт: сначала urna-operator new-election --keep-lists.";
+
+// Every post the file gives already holds exactly that list (a slot without a stored name differs
+// from every name, "#" included).
+bool sameAsStored(const ImportedLists& imported, const StoredLists& stored) {
+    for (size_t post = 0; post < imported.size(); ++post) {
+        if (!imported[post])
+            continue;
+        for (size_t slot = 0; slot < stored[post].size(); ++slot) {
+            if (stored[post][slot] != (*imported[post])[slot])
+                return false;
+        }
+    }
+    return true;
+}
+
+// A name checked in, or a count that is not zero (one that is no number included: storing would
+// overwrite it).
+bool votingUnderWay(const ElectionState& state) {
+    if (state.voters > 0)
+        return true;
+    for (const PostState& post : state.posts) {
+        for (const SlotState& slot : post.slotStates) {
+            if (slot.tally.kind == TallyRead::Kind::Invalid || slot.tally.value != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int sayNothingChanged(const std::string& file, const std::string& where) {
+    std::fprintf(stderr,
+                 "Списки кандидатов из %s совпадают с записанными%s: ничего не изменено, счета "
+                 "не обнулены\n",
+                 file.c_str(), where.c_str());
+    return kExitOk;
 }
 
 int exportLists(const std::string& exePath, const std::string& file) {
@@ -100,15 +145,31 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
         const auto election = signInToServer(*conninfo, passwordFromStdin, kVerb);
         if (!election)
             return kExitProblem;
+        where = " на сервер выборов " + election->serverLabel();
+        if (sameAsStored(csv.lists, election->snapshot().lists))
+            return sayNothingChanged(file, " на сервере выборов " + election->serverLabel());
         std::array<const CandidateList*, 6> lists{};
         for (size_t i = 0; i < lists.size(); ++i)
             lists[i] = csv.lists[i] ? &*csv.lists[i] : nullptr;
-        election->storeAllLists(lists);
-        where = " на сервер выборов " + election->serverLabel();
+        if (!election->storeAllListsBeforeVoting(lists))
+            return fail(kVerb, kVotingUnderWay);
     } else {
         const auto lock = lockKioskFolder(exePath, kVerb);
-        if (!lock || !operatorConfirms(exePath, passwordFromStdin, kVerb))
+        if (!lock)
             return kExitProblem;
+        // Half of the last election may be in the archive already: the lists in place would be
+        // stored over the old election's before they are archived.
+        if (const std::optional<std::string> archive = unfinishedArchiveMove(exePath)) {
+            return fail(kVerb, "перенос прошлых выборов в архив " + *archive +
+                                   " не закончен: запустите urna-operator new-election ещё раз; "
+                                   "ничего не изменено");
+        }
+        if (!operatorConfirms(exePath, passwordFromStdin, kVerb))
+            return kExitProblem;
+        if (sameAsStored(csv.lists, readStoredLists(exePath)))
+            return sayNothingChanged(file, "");
+        if (votingUnderWay(readElectionState(exePath)))
+            return fail(kVerb, kVotingUnderWay);
         storeImportedLists(exePath, csv.lists);
     }
     std::fprintf(stderr, "Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());

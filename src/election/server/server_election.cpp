@@ -72,6 +72,15 @@ std::string foldedName(std::string_view utf8Name) {
 
 constexpr const char* kAllPosts = "{1,2,3,4,5,6}";
 
+// Lists given in catalogue order, each with its post.
+std::vector<std::pair<PostId, const CandidateList*>> allPosts(
+    const std::array<const CandidateList*, 6>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (size_t i = 0; i < lists.size(); ++i)
+        posts.emplace_back(static_cast<PostId>(i), lists[i]);
+    return posts;
+}
+
 // The post's index and the slot in a row's columns column and column + 1, if they are a post and
 // slot this program knows.
 std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row,
@@ -190,18 +199,20 @@ int64_t ServerElection::storeLists(ElectionPage page,
     std::vector<std::pair<PostId, const CandidateList*>> posts;
     for (const Side side : kSides)
         posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
-    return storePostLists(posts);
+    return *storePostLists(posts, false);
 }
 
 int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
-    std::vector<std::pair<PostId, const CandidateList*>> posts;
-    for (size_t i = 0; i < lists.size(); ++i)
-        posts.emplace_back(static_cast<PostId>(i), lists[i]);
-    return storePostLists(posts);
+    return *storePostLists(allPosts(lists), false);
 }
 
-int64_t ServerElection::storePostLists(
-    const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
+std::optional<int64_t> ServerElection::storeAllListsBeforeVoting(
+    const std::array<const CandidateList*, 6>& lists) {
+    return storePostLists(allPosts(lists), true);
+}
+
+std::optional<int64_t> ServerElection::storePostLists(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly) {
     std::string posts;
     std::vector<std::string> names;
     for (const auto& [post, list] : lists) {
@@ -215,9 +226,24 @@ int64_t ServerElection::storePostLists(
     if (names.empty())
         return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
     // (A NUL in a name is refused with the rest of the text by the connection.)
-    return operatorSession()
-        .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
-        .integer(0, 0);
+    if (!beforeVotingOnly) {
+        return operatorSession()
+            .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+            .integer(0, 0);
+    }
+    // One statement: the check sees the election as the statement starts, and the store follows
+    // in the same transaction. A check-in committed in between is not seen; that voter's ballot,
+    // opened on the old lists' version, is refused and cast again on the new lists, as after a
+    // setup page's store. A vote could only slip in if its check-in did and the voter chose within
+    // that same moment.
+    const ServerResult result = operatorSession().run(
+        "SELECT CASE WHEN (SELECT voters FROM urna.election_status()) = 0 AND NOT EXISTS "
+        "(SELECT FROM urna.read_counts($3::smallint[]) c WHERE c.count <> 0) "
+        "THEN urna.store_lists($1, $2) END",
+        {"{" + posts + "}", textArrayLiteral(names), kAllPosts});
+    if (result.isNull(0, 0))
+        return std::nullopt;
+    return result.integer(0, 0);
 }
 
 int ServerElection::newElection(bool keepLists) {

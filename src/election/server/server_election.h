@@ -85,6 +85,10 @@ public:
     // order (a lists import), nullptr keeping a post's list and counts; returns the new version.
     int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists);
     int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
+    // storeAllLists while the election has neither a check-in nor a vote, checked in the same
+    // transaction; nothing, storing nothing, once it has either.
+    std::optional<int64_t> storeAllListsBeforeVoting(
+        const std::array<const CandidateList*, 6>& lists);
     // The operator's session only: moves the election into the archive tables (nothing is
     // deleted); returns the archive's number.
     int newElection(bool keepLists);
@@ -96,7 +100,8 @@ public:
 
 private:
     ServerConnection& operatorSession();
-    int64_t storePostLists(const std::vector<std::pair<PostId, const CandidateList*>>& lists);
+    std::optional<int64_t> storePostLists(
+        const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly);
 
     std::string m_conninfo;
     ServerConnection m_kiosk;
