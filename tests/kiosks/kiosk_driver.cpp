@@ -99,6 +99,10 @@ void say(const std::string& text) {
     std::fflush(stdout);
 }
 
+// A press failed for too long. It unwinds to main, so that the kiosk and the application end as
+// they do after the last voter (an exit from the middle would leave them for the leak checker).
+struct GaveUp {};
+
 class Driver {
 public:
     // The recorder answers the boxes of the kiosk's start-up too, so it must exist before the
@@ -122,7 +126,7 @@ public:
                 std::fprintf(stderr, "kiosk_driver: a press fails for %d s: %s\n",
                              m_options.giveUpSeconds,
                              texts.empty() ? "(no box)" : texts.back().toStdString().c_str());
-                std::exit(3);
+                throw GaveUp{};
             }
             QThread::msleep(20);
         }
@@ -193,7 +197,11 @@ int main(int argc, char** argv) {
     Kiosk kiosk(std::make_unique<server::ServerElection>(options->conninfo));
     kiosk.run();
     test::Driver driver(boxes, kiosk, *options);
-    for (size_t i = 0; i < voters.size(); ++i)
-        driver.serve(static_cast<int>(i) + 1, voters[i]);
+    try {
+        for (size_t i = 0; i < voters.size(); ++i)
+            driver.serve(static_cast<int>(i) + 1, voters[i]);
+    } catch (const test::GaveUp&) {
+        return 3;
+    }
     return 0;
 }
