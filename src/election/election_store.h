@@ -72,6 +72,9 @@ public:
     // store lists. endOperatorSession ends it.
     virtual bool signInOperator(std::string_view cp1251Login, std::string_view password) = 0;
     virtual void endOperatorSession() = 0;
+
+    // Readies, once the first window is up, what the first check-in would otherwise wait for.
+    virtual void prepareForCheckIns() {}
 };
 
 }  // namespace urna

@@ -89,8 +89,8 @@ int64_t FolderElection::storeLists(ElectionPage page,
     return m_listsVersion;
 }
 
-void FolderElection::prepareVoterLookups() {
-    urna::prepareVoterLookups(m_exePath, m_fileSystem);
+void FolderElection::prepareForCheckIns() {
+    prepareVoterLookups(m_exePath, m_fileSystem);
 }
 
 bool FolderElection::signInOperator(std::string_view cp1251Login, std::string_view password) {

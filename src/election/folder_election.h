@@ -33,9 +33,8 @@ public:
                        const std::array<const CandidateList*, 2>& lists) override;
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override {}
-
-    // Reads the voters folder for the check-ins' lookups on a worker thread (prepareVoterLookups).
-    void prepareVoterLookups();
+    // Reads the voters folder for the check-ins' lookups on a worker thread.
+    void prepareForCheckIns() override;
 
 private:
     // The page's counts, read first when no whole read of them has been made (raising the read's

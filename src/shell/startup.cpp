@@ -121,8 +121,7 @@ std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& cloc
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {
-    if (auto* folder = dynamic_cast<FolderElection*>(&kiosk.store()))
-        folder->prepareVoterLookups();  // on a worker thread, while the pages paint
+    kiosk.store().prepareForCheckIns();  // on a worker thread, while the pages paint
     for (const ElectionPage page : kPages)
         kiosk.ballotPage(page).paintAhead();
 }
