@@ -3,7 +3,7 @@
 // lists, and the operator's sign-in. Each store keeps its own counts: it reads, adds and writes
 // them, refuses the vote that would overflow a count, and caches what it needs. Two stores answer
 // it: the kiosk folder (FolderElection) and a PostgreSQL server shared by several kiosks; start-up
-// chooses one, once.
+// chooses one, once (openElectionStore).
 #pragma once
 
 #include <array>

@@ -9,12 +9,11 @@
 #include <optional>
 
 #include "election/election_archive.h"
-#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
+#include "election/open_election_store.h"
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
-#include "election/server/server_election.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
@@ -34,15 +33,6 @@ namespace {
 // urna-operator takes the lock for a moment to see whether a kiosk runs; a kiosk started in that
 // moment waits it out instead of taking the command for a second kiosk.
 constexpr std::chrono::milliseconds kLockPatience{500};
-
-// The election is on the server that urna-operator set, else in the kiosk folder. A settings file
-// that cannot be read raises: such a kiosk must not count in its folder while the others count on
-// the server.
-std::unique_ptr<ElectionStore> openElectionStore(const std::string& exePath) {
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
-        return std::make_unique<server::ServerElection>(*conninfo);
-    return std::make_unique<FolderElection>(exePath);
-}
 
 }  // namespace
 
