@@ -20,6 +20,7 @@
 #include <string>
 
 #include "election/folder_case_index.h"
+#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
 #include "election/page_files.h"
 #include "first_idle.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
 
     const urna::KioskLock lock(exePath);
     urna::removeStaleTemporariesOfKiosk(exePath);
-    urna::Kiosk kiosk(exePath);
+    urna::Kiosk kiosk(exePath, std::make_unique<urna::FolderElection>(exePath));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&kiosk](QSessionManager& manager) {
                          if (!kiosk.end())

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "election/election_store.h"
-#include "election/folder_election.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "results/rezultaty3.h"
@@ -38,8 +37,7 @@ Kind& onPage(ElectionPage page, Kind* page1, Kind* page2, Kind* page3) {
 }  // namespace
 
 Kiosk::Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store)
-    : m_exePath(std::move(exePath)),
-      m_store(store ? std::move(store) : std::make_unique<FolderElection>(m_exePath)) {
+    : m_exePath(std::move(exePath)), m_store(std::move(store)) {
     g_kiosk = this;
     createWindow(Index, m_windows[0]);
     createWindow(OptionsForm1, m_windows[1]);

@@ -28,9 +28,9 @@ class ResultsPage;
 
 class Kiosk {
 public:
-    // Creates the windows hidden, running their creation handlers in creation order. The election
-    // is kept in the folder of exePath, or in store when one is given.
-    explicit Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store = nullptr);
+    // Creates the windows hidden, running their creation handlers in creation order, on the
+    // election that store keeps.
+    Kiosk(std::string exePath, std::unique_ptr<ElectionStore> store);
     ~Kiosk();
     Kiosk(const Kiosk&) = delete;
     Kiosk& operator=(const Kiosk&) = delete;

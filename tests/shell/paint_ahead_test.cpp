@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "election/folder_case_index.h"
+#include "election/folder_election.h"
 #include "shell/kiosk.h"
 #include "shell/main.h"
 #include "shell/startup.h"
@@ -85,7 +86,7 @@ void startUp(Kiosk& kiosk, bool withFirstIdle) {
 // Page 1 as the first voter sees it after checking in.
 QImage ballotAfterFirstCheckIn(bool withFirstIdle) {
     test::KioskDir dir;
-    Kiosk kiosk(dir.exePath());
+    Kiosk kiosk(dir.exePath(), std::make_unique<FolderElection>(dir.exePath()));
     startUp(kiosk, withFirstIdle);
     test::click(named<QWidget>(kiosk.Index, "InZorviPic"));
     test::typeInto(named<QLineEdit>(kiosk.VoteForm1, "VFActivEdit"), "Иванов Иван");
@@ -97,7 +98,7 @@ QImage ballotAfterFirstCheckIn(bool withFirstIdle) {
 
 TEST(FirstIdle, PaintsTheBallotAheadWithoutShowingOrMovingAnything) {
     test::KioskDir dir;
-    Kiosk kiosk(dir.exePath());
+    Kiosk kiosk(dir.exePath(), std::make_unique<FolderElection>(dir.exePath()));
     kiosk.run();
     const Sight before = whatIsSeen(kiosk);
     const QRect ballotPlace = kiosk.VoteForm1->geometry();

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "election/codec.h"
+#include "election/folder_election.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/image_control.h"
@@ -41,7 +42,7 @@ TEST(StartUp, BallotPagesLoadThirdSeventhAndEighthBeforeTheMainWindowShows) {
                                  std::to_string(page) + "\r\n");
     }
     BoxRecorder boxes;
-    Kiosk kiosk(dir.exePath());
+    Kiosk kiosk(dir.exePath(), std::make_unique<FolderElection>(dir.exePath()));
     EXPECT_EQ(boxes.take(), (std::vector<QString>{"'bad1' is not a valid integer value.",
                                                   "'bad2' is not a valid integer value.",
                                                   "'bad3' is not a valid integer value."}));

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <utility>
 
+#include "election/folder_election.h"
 #include "setup/setup_page.h"
 #include "shell/main.h"
 #include "ui/form.h"
@@ -104,8 +105,9 @@ KioskSession::~KioskSession() {
 }
 
 void KioskSession::start() {
-    m_kiosk = std::make_unique<Kiosk>(m_dir.exePath(),
-                                      m_makeStore ? m_makeStore(m_dir.exePath()) : nullptr);
+    m_kiosk = std::make_unique<Kiosk>(
+        m_dir.exePath(), m_makeStore ? m_makeStore(m_dir.exePath())
+                                     : std::make_unique<FolderElection>(m_dir.exePath()));
     m_kiosk->run();
 }
 

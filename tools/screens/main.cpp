@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "election/codec.h"
+#include "election/folder_election.h"
 #include "election/page_files.h"
 #include "shell/kiosk.h"
 #include "ui/form.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     QDir(scratch.path()).mkdir("voters");
     storeSampleElection(exePath);
 
-    urna::Kiosk kiosk(exePath);
+    urna::Kiosk kiosk(exePath, std::make_unique<urna::FolderElection>(exePath));
     kiosk.run();
     // Ballot page 1 as a voter finds it after checking in.
     kiosk.ballotPage(urna::ElectionPage::Page1).openPosts(0);  // a folder election: version 0
