@@ -20,12 +20,13 @@
 #include <string>
 
 #include "election/folder_case_index.h"
+#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
 #include "election/page_files.h"
 #include "first_idle.h"
 #include "shell/kiosk.h"
 #include "shell/startup.h"
-#include "shell/store_choice.h"
+#include "election/open_election_store.h"
 #include "ui/form.h"
 #include "ui/look.h"
 #include "voting/zorvi1.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
 
     const urna::KioskLock lock(exePath);
     urna::removeStaleTemporariesOfKiosk(exePath);
-    urna::Kiosk kiosk(urna::chooseElectionStore(exePath));
+    urna::Kiosk kiosk(urna::openElectionStore(exePath));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [&kiosk](QSessionManager& manager) {
                          if (!kiosk.end())

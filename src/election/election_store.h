@@ -1,7 +1,9 @@
-// What the pages ask of the stored election, in one place: read a page's names and counts, check in
-// a name, count a vote, store a page's counts at its close, store a page's new lists, and the
-// operator's sign-in. Two stores answer it: the kiosk folder (FolderElection, the default) and a
-// PostgreSQL server shared by several kiosks; start-up chooses one, once.
+// What the pages ask of the stored election, in the election's own words: read a page's names and
+// counts, check in a name, cast a vote for a post's slot, close a ballot page, store a page's new
+// lists, and the operator's sign-in. Each store keeps its own counts: it reads, adds and writes
+// them, refuses the vote that would overflow a count, and caches what it needs. Two stores answer
+// it: the kiosk folder (FolderElection) and a PostgreSQL server shared by several kiosks; start-up
+// chooses one, once (openElectionStore).
 #pragma once
 
 #include <array>
@@ -12,6 +14,10 @@
 #include "election/page_files.h"
 
 namespace urna {
+
+// The box of a vote refused because the post's list, read again, is not the one the voter saw.
+inline constexpr const char* kListReadAgainText =
+    "Список кандидатов обновлён. Голос не учтён: проголосуйте ещё раз.";
 
 class ElectionStore {
 public:
@@ -39,22 +45,36 @@ public:
     // typed: every letter counts, whether or not windows-1251 has it.
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
 
-    // Counts one vote for the slot (1 to 10) of the post, on a ballot that shows the lists of
-    // listsVersion. counted holds the page's counts with this vote, as the ballot page has them.
-    // Raises ListsChangedError, counting nothing, when the lists are no longer those.
-    virtual void countVote(PostId post, int slot, int64_t listsVersion,
-                           const PageTallies& counted) = 0;
-    // A ballot page's close: its counts, where they are kept whole.
-    virtual void storeTallies(ElectionPage page, const PageTallies& counts) = 0;
-    // A setup page's close: the new lists (nullptr: the post keeps its list) stored together with
-    // the page's counts, in which the new lists' posts are zero.
-    virtual void storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                            const PageTallies& counts) = 0;
+    enum class VoteOutcome {
+        Counted,
+        // The answer to an earlier press for this post was lost, and that press was counted: the
+        // voter's vote for the post is in, and this press adds nothing.
+        CountedBefore,
+    };
+    struct Vote {
+        VoteOutcome outcome = VoteOutcome::Counted;
+        TallyList counts{};  // the post's counts with this vote, as the store has them
+    };
+    // Casts one vote for the slot (1 to 10) of the post, on a ballot that shows the lists of
+    // listsVersion. Raises ListsChangedError, counting nothing, when lists that ballot may show
+    // were stored since (each store says which), and "Integer overflow", counting nothing, when
+    // the slot's count is 2147483647.
+    virtual Vote castVote(PostId post, int slot, int64_t listsVersion) = 0;
+    // A ballot page's close: the store keeps the page's counts whole where it has not yet.
+    virtual void closeBallotPage(ElectionPage page) = 0;
+    // A setup page's close: stores the new lists (nullptr: the post keeps its list), their posts'
+    // counts zeroed with them and the page's other post keeping its counts. Returns the lists'
+    // new version.
+    virtual int64_t storeLists(ElectionPage page,
+                               const std::array<const CandidateList*, 2>& lists) = 0;
 
     // The operator's sign-in (login windows-1251, password UTF-8); while it lasts the store may
     // store lists. endOperatorSession ends it.
     virtual bool signInOperator(std::string_view cp1251Login, std::string_view password) = 0;
     virtual void endOperatorSession() = 0;
+
+    // Readies, once the first window is up, what the first check-in would otherwise wait for.
+    virtual void prepareForCheckIns() {}
 };
 
 }  // namespace urna

@@ -1,41 +1,96 @@
 #include "election/folder_election.h"
 
+#include <limits>
+
+#include "election/error.h"
 #include "election/operator_settings.h"
 #include "election/voter_markers.h"
 
 namespace urna {
+namespace {
+
+size_t pageIndex(ElectionPage page) {
+    return static_cast<size_t>(pageNumber(page) - 1);
+}
+
+}  // namespace
 
 int64_t FolderElection::readCandidates(ElectionPage page, PageCandidates& names) {
     readPageCandidates(m_exePath, page, names, m_fileSystem);
-    return 0;
+    return m_listsVersion;
 }
 
 PageTallyReads FolderElection::readTallies(ElectionPage page) {
-    return readPageTallies(m_exePath, page, m_fileSystem);
+    const PageTallyReads reads = readPageTallies(m_exePath, page, m_fileSystem);
+    if (!m_counts[pageIndex(page)])
+        takeCounts(page, reads);
+    return reads;
+}
+
+void FolderElection::takeCounts(ElectionPage page, const PageTallyReads& reads) {
+    PageTallies& counts = m_counts[pageIndex(page)].emplace();
+    for (const Side side : kSides) {
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            counts[sideIndex(side)][slot - 1] = reads[sideIndex(side)][slot - 1].value;
+    }
+}
+
+PageTallies& FolderElection::countsOf(ElectionPage page) {
+    std::optional<PageTallies>& counts = m_counts[pageIndex(page)];
+    if (!counts) {
+        const PageTallyReads reads = readPageTallies(m_exePath, page, m_fileSystem);
+        takeCounts(page, reads);
+        for (const auto& post : reads) {
+            for (const TallyRead& read : post) {
+                if (read.kind == TallyRead::Kind::Invalid)
+                    throw invalidIntegerError(read.text);
+            }
+        }
+    }
+    return *counts;
 }
 
 ElectionStore::CheckIn FolderElection::checkIn(std::string_view utf8Name) {
     if (voterMarkerExists(m_exePath, utf8Name, m_fileSystem))
-        return {false, 0};
+        return {false, m_listsVersion};
     writeVoterMarker(m_exePath, utf8Name, m_fileSystem);
-    return {true, 0};
+    return {true, m_listsVersion};
 }
 
-void FolderElection::countVote(PostId post, int, int64_t, const PageTallies& counted) {
-    writePageTallies(m_exePath, postInfo(post).page, counted, m_fileSystem);
+ElectionStore::Vote FolderElection::castVote(PostId post, int slot, int64_t listsVersion) {
+    const ElectionPage page = postInfo(post).page;
+    if (listsVersion < m_pageListsVersion[pageIndex(page)])
+        throw ListsChangedError(kListReadAgainText);
+    PageTallies& counts = countsOf(page);
+    PageTallies counted = counts;
+    int32_t& count = counted[sideIndex(postInfo(post).side)][slot - 1];
+    if (count == std::numeric_limits<int32_t>::max())
+        throw integerOverflowError();
+    ++count;
+    writePageTallies(m_exePath, page, counted, m_fileSystem);
+    counts = counted;
+    return {VoteOutcome::Counted, counts[sideIndex(postInfo(post).side)]};
 }
 
-void FolderElection::storeTallies(ElectionPage page, const PageTallies& counts) {
-    writePageTallies(m_exePath, page, counts, m_fileSystem);
+void FolderElection::closeBallotPage(ElectionPage page) {
+    writePageTallies(m_exePath, page, countsOf(page), m_fileSystem);
 }
 
-void FolderElection::storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                                const PageTallies& counts) {
+int64_t FolderElection::storeLists(ElectionPage page,
+                                   const std::array<const CandidateList*, 2>& lists) {
+    PageTallies counts = countsOf(page);
+    for (const Side side : kSides) {
+        if (lists[sideIndex(side)] != nullptr)
+            counts[sideIndex(side)].fill(0);
+    }
     writePageListsWithTallies(m_exePath, page, lists, counts, m_fileSystem);
+    *m_counts[pageIndex(page)] = counts;
+    m_pageListsVersion[pageIndex(page)] = ++m_listsVersion;
+    return m_listsVersion;
 }
 
-void FolderElection::prepareVoterLookups() {
-    urna::prepareVoterLookups(m_exePath, m_fileSystem);
+void FolderElection::prepareForCheckIns() {
+    prepareVoterLookups(m_exePath, m_fileSystem);
 }
 
 bool FolderElection::signInOperator(std::string_view cp1251Login, std::string_view password) {

@@ -38,17 +38,18 @@ SetupPage::SetupPage(const SetupPageDesign& design, WindowRegistry& windows)
 
 SetupPage::~SetupPage() = default;
 
-// New lists go to the store together with the ballot page's counts, their posts at zero, and the
-// ballot page takes both once they are stored: until then it counts on the lists it shows, and
-// what is stored is what is voted on. A list stored once is not stored again, so that its later
-// votes are never zeroed.
+// New lists go to the store, which zeroes their posts' counts with them, and the ballot page takes
+// both once they are stored: until then it counts on the lists it shows, and what is stored is
+// what is voted on. A list stored once is not stored again, so that its later votes are never
+// zeroed.
 void SetupPage::FormClose() {
     const std::array<const CandidateList*, 2> lists{m_editors[0]->newList(),
                                                     m_editors[1]->newList()};
     if (lists[0] == nullptr && lists[1] == nullptr)
         return;
     BallotPage& ballot = windows().ballotPage(page());
-    windows().store().storeLists(page(), lists, ballot.talliesWithNewLists(lists));
+    ballot.ensureTalliesLoaded();
+    windows().store().storeLists(page(), lists);
     for (const std::unique_ptr<CandidateEditor>& editor : m_editors)
         editor->newListStored();
     ballot.takeStoredLists(lists);

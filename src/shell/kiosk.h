@@ -16,7 +16,7 @@ class Form;
 class Kiosk : public WindowRegistry {
 public:
     // Creates the windows hidden over store, running their creation handlers in creation order.
-    // Start-up chooses the store (shell/store_choice.h).
+    // Start-up chooses the store (openElectionStore).
     explicit Kiosk(std::unique_ptr<ElectionStore> store);
     ~Kiosk();
 

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "election/election_archive.h"
-#include "election/folder_election.h"
 #include "election/kiosk_lock.h"
+#include "election/open_election_store.h"
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "shell/kiosk.h"
-#include "shell/store_choice.h"
+#include "election/open_election_store.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
@@ -85,7 +85,7 @@ int runKioskFrom(const std::string& exePath) {
     removeStaleTemporariesOfKiosk(exePath);
 
     std::unique_ptr<ElectionStore> store;
-    if (!runGuarded([&] { store = chooseElectionStore(exePath); }))
+    if (!runGuarded([&] { store = openElectionStore(exePath); }))
         return 1;
     Kiosk kiosk(std::move(store));
     TerminationSignals termination(kiosk);
@@ -111,8 +111,7 @@ std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& cloc
 }
 
 void prepareForTheFirstVoter(Kiosk& kiosk) {
-    if (auto* folder = dynamic_cast<FolderElection*>(&kiosk.store()))
-        folder->prepareVoterLookups();  // on a worker thread, while the pages paint
+    kiosk.store().prepareForCheckIns();  // on a worker thread, while the pages paint
     kiosk.paintBallotsAhead();
 }
 

@@ -1,6 +1,5 @@
 #include "voting/ballot_page.h"
 
-#include <limits>
 #include <optional>
 
 #include "election/election_store.h"
@@ -103,34 +102,14 @@ void BallotPage::paintAhead() {
     urna::paintAhead(*m_forwardButton);
 }
 
-const PageTallies& BallotPage::talliesToStore() {
-    ensureTalliesLoaded();
-    return m_tallies;
-}
-
-namespace {
-
-// A new list's post counts from zero.
-void zeroPostsOf(const std::array<const CandidateList*, 2>& lists, PageTallies& counts) {
-    for (const Side side : kSides) {
-        if (lists[sideIndex(side)] != nullptr)
-            counts[sideIndex(side)].fill(0);
-    }
-}
-
-}  // namespace
-
-PageTallies BallotPage::talliesWithNewLists(const std::array<const CandidateList*, 2>& lists) {
-    PageTallies counts = talliesToStore();
-    zeroPostsOf(lists, counts);
-    return counts;
-}
-
 // The counts go first: they are stored already, whether or not the names can be read back. The
 // names are read back from the store, so the ballot shows them exactly as a restart would (the
 // folder's files trim blanks, for one).
 void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists) {
-    zeroPostsOf(lists, m_tallies);
+    for (const Side side : kSides) {
+        if (lists[sideIndex(side)] != nullptr)
+            m_tallies[sideIndex(side)].fill(0);
+    }
     reloadLists({lists[0] != nullptr, lists[1] != nullptr});
 }
 
@@ -197,14 +176,15 @@ void BallotPage::ensureTalliesLoaded() {
 }
 
 void BallotPage::FormClose() {
-    windows().store().storeTallies(page(), talliesToStore());
+    ensureTalliesLoaded();
+    windows().store().closeBallotPage(page());
 }
 
-// One press counts at most one vote (the group allows one selection) and stores the page's
-// tallies at once, so that a counted vote survives a crash; a failed store counts nothing. The
-// press closes the post until the next check-in, whether or not a candidate was selected. Lists
-// that could not be read are read first: while they cannot, the post stays open and counts
-// nothing, and a list that turns out other than the one shown is shown before anyone votes on it.
+// One press casts at most one vote (the group allows one selection), which the store counts at
+// once, so that a counted vote survives a crash; a refused vote counts nothing. The press closes
+// the post until the next check-in, whether or not a candidate was selected. Lists that could not
+// be read are read first: while they cannot, the post stays open and counts nothing, and a list
+// that turns out other than the one shown is shown before anyone votes on it.
 void BallotPage::castVote(Side side) {
     if (!m_listsLoaded && reloadLists({false, false})[sideIndex(side)])
         throw Error(kListReadAgainText);
@@ -216,13 +196,9 @@ void BallotPage::castVote(Side side) {
     }
     if (votedSlot > 0) {
         ensureTalliesLoaded();
-        PageTallies counted = m_tallies;
-        int32_t& count = counted[sideIndex(side)][votedSlot - 1];
-        if (count == std::numeric_limits<int32_t>::max())
-            throw integerOverflowError();
-        ++count;
+        ElectionStore::Vote vote;
         try {
-            windows().store().countVote(postAt(page(), side), votedSlot, m_listsVersion, counted);
+            vote = windows().store().castVote(postAt(page(), side), votedSlot, m_listsVersion);
         } catch (const ListsChangedError&) {
             reloadLists({true, true});  // the voter votes again, on the lists that are counted
             if (ElectionStore::electionOf(m_listsVersion) != m_voterElection) {
@@ -234,7 +210,7 @@ void BallotPage::castVote(Side side) {
             }
             throw;
         }
-        m_tallies = counted;
+        m_tallies[sideIndex(side)] = vote.counts;
     }
     m_postOpen[sideIndex(side)] = false;
     for (QRadioButton* radio : post.radios)

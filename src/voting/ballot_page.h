@@ -1,10 +1,11 @@
 // A ballot page: the two post panels of its page, each with the post's candidates as a radio group
 // and a vote button, and the page's forward button. The page holds its ballot copy: names read at
-// creation and taken again whenever a setup page stores new lists, tallies read at creation,
-// raised by votes and stored at once and at every close, and zeroed for a post whose new list a
-// setup page has stored. A tally file that could not be read at creation leaves the tallies not
-// loaded: they are read again before anything is stored, so counts that were never loaded are
-// never stored over the file. Lists whose last read failed are not loaded either: the page takes
+// creation and taken again whenever a setup page stores new lists, tallies read at creation, then
+// those the store answers a vote with, and zeroed for a post whose new list a setup page has
+// stored. The store counts the votes and keeps the counts at once and at every close. A tally file
+// that could not be read at creation leaves the tallies not loaded: they are read again before
+// the store is asked to count or store anything, so counts that were never loaded are never
+// stored over the file. Lists whose last read failed are not loaded either: the page takes
 // no vote until a read of them succeeds, so no vote goes to a slot whose name the page did not
 // show.
 #pragma once
@@ -13,6 +14,7 @@
 #include <array>
 
 #include "election/catalogue.h"
+#include "election/election_store.h"
 #include "ui/form.h"
 
 class QPushButton;
@@ -25,9 +27,6 @@ class WindowRegistry;
 // The box of a vote refused because a new election began since the voter checked in.
 inline constexpr const char* kNewElectionText =
     "Начаты новые выборы. Голос не учтён: отметьтесь ещё раз.";
-// The box of a vote refused because the post's list, read again, is not the one the voter saw.
-inline constexpr const char* kListReadAgainText =
-    "Список кандидатов обновлён. Голос не учтён: проголосуйте ещё раз.";
 
 struct BallotPageDesign {
     ElectionPage page;
@@ -77,10 +76,9 @@ public:
     // check-in does not wait for their first painting.
     void paintAhead();
 
-    // The counts a setup page stores with new lists (nullptr: the post keeps its list): the page's,
-    // the new lists' posts at 0. Loaded first when creation could not read them (raises the
-    // read's error when it still cannot).
-    PageTallies talliesWithNewLists(const std::array<const CandidateList*, 2>& lists);
+    // Reads the tallies when creation could not (raises the read's error while it still cannot):
+    // the store keeps no counts of the page before they are loaded, new lists' included.
+    void ensureTalliesLoaded();
     // Takes the lists a setup page has stored (nullptr: the post was not stored) with their posts'
     // counts at 0, and the names as creation would have read them: captions, and the empty slots'
     // buttons hidden. A retitled post's selection is cleared, so it cannot stand for another
@@ -117,8 +115,6 @@ private:
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.
     void loadTallies();
-    void ensureTalliesLoaded();
-    const PageTallies& talliesToStore();
 
     BallotPageDesign m_design;
     WindowRegistry& m_windows;

@@ -118,8 +118,6 @@ TEST_F(CheckInFaults, ARefusedStepLeavesNoMarker) {
 // there whole or not at all, and a voter whose check-in had returned, or whose vote was kept, is
 // turned away: nobody votes twice.
 TEST_F(CheckInFaults, APowerCutNeverLetsAVoterVoteTwice) {
-    PageTallies counted{};
-    counted[0][0] = 1;
     for (const MarkerWay& way : kWays) {
         SCOPED_TRACE(way.name);
         // Call after call, until the machine no longer stops: the power then fails once both have
@@ -133,7 +131,7 @@ TEST_F(CheckInFaults, APowerCutNeverLetsAVoterVoteTwice) {
             try {
                 FolderElection store(kiosk.exePath(), disk);
                 checkedIn = store.checkIn(kVoter).accepted;
-                store.countVote(PostId::Prezident, 1, 0, counted);
+                store.castVote(PostId::Prezident, 1, 0);
             } catch (const Error&) {
             }
             const bool stopped = disk.stopped();

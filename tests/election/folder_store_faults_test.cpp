@@ -58,18 +58,14 @@ PageTallies countsWithAVote() {
     return counts;
 }
 
-PageTallies countsWithPresidentsReset() {
-    PageTallies counts = kOldCounts;
-    counts[0].fill(0);
-    return counts;
-}
-
+// The vote comes after the ballot page's creation has read the page's counts.
 const Store kVote{"vote", [](ElectionStore& store) {
-                      store.countVote(PostId::Prezident, 2, 0, countsWithAVote());
+                      store.readTallies(ElectionPage::Page1);
+                      EXPECT_EQ(store.castVote(PostId::Prezident, 2, 0).counts,
+                                countsWithAVote()[0]);
                   }};
 const Store kNewList{"new list", [](ElectionStore& store) {
-                         store.storeLists(ElectionPage::Page1, {&kNewPresidents, nullptr},
-                                          countsWithPresidentsReset());
+                         store.storeLists(ElectionPage::Page1, {&kNewPresidents, nullptr});
                      }};
 
 class FolderStoreFaults : public ::testing::Test {
@@ -78,8 +74,8 @@ protected:
 
     // Page 1 with its lists and counts, as an earlier store left them.
     void putOldElection() {
-        FolderElection(kiosk.exePath())
-            .storeLists(ElectionPage::Page1, {&kOldPresidents, &kOldMinisters}, kOldCounts);
+        writePageListsWithTallies(kiosk.exePath(), ElectionPage::Page1,
+                                  {&kOldPresidents, &kOldMinisters}, kOldCounts);
     }
 
     std::string tallyPath() const { return tallyFilePath(kiosk.exePath(), ElectionPage::Page1); }
@@ -114,7 +110,7 @@ TEST_F(FolderStoreFaults, ARefusedStepChangesNoFileAndLeavesNoTemporary) {
         bool candidateFileNamed;  // else the tally file
     };
     const Case cases[] = {
-        {kVote, FileCall::Read, 1, EIO, false},
+        {kVote, FileCall::Read, 2, EIO, false},
         {kVote, FileCall::Create, 1, ENOSPC, false},
         {kVote, FileCall::Write, 1, ENOSPC, false},
         {kVote, FileCall::SetMode, 1, EPERM, false},

@@ -18,7 +18,7 @@ namespace urna::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using server::VoteOutcome;
+using VoteOutcome = ElectionStore::VoteOutcome;
 
 class OutageTest : public ServerTest {
 protected:
@@ -50,7 +50,7 @@ protected:
 TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAgain) {
     auto election = kiosk();
     const int64_t version = election->listsVersion();
-    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version).outcome, VoteOutcome::Counted);
 
     testServer().stopImmediately();
     const Clock::time_point started = Clock::now();
@@ -67,7 +67,7 @@ TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAg
     }
 
     testServer().start();
-    EXPECT_EQ(election->castVote(PostId::Obp, 3, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version).outcome, VoteOutcome::Counted);
     EXPECT_TRUE(election->checkIn("Sidorov").accepted);
     EXPECT_EQ(adminSql("SELECT count FROM urna.counters WHERE post = 5 AND slot = 3"), "2");
 }
@@ -96,8 +96,9 @@ TEST_F(OutageTest, AnAttemptWhoseReplyIsLostCountsOnceWhenSentAgain) {
     kill(backend, SIGCONT);
     waitUntilGone(backend);
     // The voter, seeing the panel still there, picks another candidate: the first press is in.
-    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::CountedBefore);
-    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version).outcome,
+              VoteOutcome::CountedBefore);
+    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
                        "FROM urna.counters"),
               "4=1 7=1");

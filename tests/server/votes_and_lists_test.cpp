@@ -7,7 +7,7 @@
 namespace urna::test {
 namespace {
 
-using server::VoteOutcome;
+using VoteOutcome = ElectionStore::VoteOutcome;
 
 int32_t countOf(const PageTallyReads& reads, Side side, int slot) {
     const TallyRead& read = reads[sideIndex(side)][slot - 1];
@@ -20,10 +20,10 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
     auto second = kiosk();
     const int64_t version = first->listsVersion();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(first->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->castVote(PostId::Prezident, 2, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->castVote(PostId::MinObr, 10, version), VoteOutcome::Counted);
-    EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version), VoteOutcome::Counted);
+        EXPECT_EQ(first->castVote(PostId::Prezident, 2, version).outcome, VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Prezident, 2, version).outcome, VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::MinObr, 10, version).outcome, VoteOutcome::Counted);
+    EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version).outcome, VoteOutcome::Counted);
 
     const PageTallyReads page1 = first->readTallies(ElectionPage::Page1);
     EXPECT_EQ(countOf(page1, Side::Left, 2), 4);
@@ -40,30 +40,36 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
               std::string::npos);
 }
 
-// The pages speak to the store; on the server the page's own counts are never what is stored.
-TEST_F(ServerTest, AsThePagesStoreItCountsEachVoteOnTheServerAsItIsCast) {
+// The pages speak to the store: each vote is counted on the server as it is cast, and the counts
+// it answers with are the server's, every kiosk's votes in them.
+TEST_F(ServerTest, AsThePagesCastThemVotesAreCountedOnTheServerAndAnsweredWithItsCounts) {
+    auto other = kiosk();
     auto election = kiosk();
     ElectionStore& store = *election;
-    PageTallies pageCounts{};
-    pageCounts[0][0] = 500;
-    pageCounts[1][0] = 700;
     const ElectionStore::CheckIn checkIn = store.checkIn("Voter");
     ASSERT_TRUE(checkIn.accepted);
-    store.countVote(PostId::Prezident, 1, checkIn.listsVersion, pageCounts);
-    store.countVote(PostId::MinObr, 1, checkIn.listsVersion, pageCounts);
-    store.storeTallies(ElectionPage::Page1, pageCounts);
+    other->castVote(PostId::Prezident, 1, checkIn.listsVersion);
+    other->castVote(PostId::Prezident, 3, checkIn.listsVersion);
+    const ElectionStore::Vote vote = store.castVote(PostId::Prezident, 1, checkIn.listsVersion);
+    EXPECT_EQ(vote.outcome, VoteOutcome::Counted);
+    EXPECT_EQ(vote.counts, (TallyList{2, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    // The first vote of a post without counters yet.
+    EXPECT_EQ(store.castVote(PostId::MinObr, 10, checkIn.listsVersion).counts,
+              (TallyList{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    store.closeBallotPage(ElectionPage::Page1);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters"),
-              "1:1=1 2:1=1");
+              "1:1=2 1:3=1 2:10=1");
 
     ASSERT_TRUE(store.signInOperator(kOperatorLogin, kOperatorPassword));
     const CandidateList list = candidateList({"Новый"});
-    store.storeLists(ElectionPage::Page1, {&list, nullptr}, pageCounts);
+    const int64_t stored = store.storeLists(ElectionPage::Page1, {&list, nullptr});
     PageCandidates names;
-    EXPECT_GT(store.readCandidates(ElectionPage::Page1, names), checkIn.listsVersion);
+    EXPECT_EQ(store.readCandidates(ElectionPage::Page1, names), stored);
+    EXPECT_GT(stored, checkIn.listsVersion);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
-                       "ORDER BY post, slot) FROM urna.counters WHERE slot = 1"),
-              "1:1=0 2:1=1");
+                       "ORDER BY post, slot) FROM urna.counters WHERE post = 2 OR slot = 1"),
+              "1:1=0 2:10=1");
     store.endOperatorSession();
 }
 
@@ -72,12 +78,12 @@ TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
     const int64_t version = election->listsVersion();
     election->castVote(PostId::Mculture, 5, version);
     adminSql("UPDATE urna.counters SET count = 2147483646 WHERE post = 3 AND slot = 5");
-    EXPECT_EQ(election->castVote(PostId::Mculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Mculture, 5, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }),
               "Integer overflow");
     EXPECT_EQ(countOf(election->readTallies(ElectionPage::Page2), Side::Left, 5), 2147483647);
     // The refused press left nothing behind: the next vote elsewhere counts as usual.
-    EXPECT_EQ(election->castVote(PostId::Fculture, 5, version), VoteOutcome::Counted);
+    EXPECT_EQ(election->castVote(PostId::Fculture, 5, version).outcome, VoteOutcome::Counted);
 }
 
 TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
@@ -123,7 +129,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
                         ":5432 изменились"),
               std::string::npos);
     EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::MinObr, 1, before); }), "(no error)");
-    EXPECT_EQ(kioskA->castVote(PostId::Prezident, 2, stored), VoteOutcome::Counted);
+    EXPECT_EQ(kioskA->castVote(PostId::Prezident, 2, stored).outcome, VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
               "1:2=1 2:1=2");

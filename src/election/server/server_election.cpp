@@ -183,15 +183,31 @@ ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
     return checkIn;
 }
 
-VoteOutcome ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
+ElectionStore::Vote ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
     std::string& token = m_votesInDoubt[post];
     if (token.empty())
         token = newToken();
-    const ServerResult result = m_kiosk.run("SELECT urna.count_vote($1, $2, $3, $4)",
-                                            {std::to_string(postNumber(post)), std::to_string(slot),
-                                             std::to_string(listsVersion), token});
+    // A function in FROM runs once. The counts are read as the statement began, before the vote
+    // it adds (a stable function sees no change made later in its own statement): a row for each
+    // counter of the post, or one without a counter when the post has none yet.
+    const ServerResult result = m_kiosk.run(
+        "SELECT v.counted, c.slot, c.count FROM urna.count_vote($1, $2, $3, $4) v(counted) "
+        "LEFT JOIN urna.read_counts(ARRAY[$1]::smallint[]) c ON true",
+        {std::to_string(postNumber(post)), std::to_string(slot), std::to_string(listsVersion),
+         token});
     m_votesInDoubt.erase(post);
-    return result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
+    Vote vote;
+    vote.outcome = result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (result.isNull(row, 1))
+            continue;
+        const long long counter = result.integer(row, 1);
+        if (counter >= 1 && counter <= kSlotCount)
+            vote.counts[counter - 1] = static_cast<int32_t>(result.integer(row, 2));
+    }
+    if (vote.outcome == VoteOutcome::Counted)
+        ++vote.counts[slot - 1];
+    return vote;
 }
 
 int64_t ServerElection::storeLists(ElectionPage page,

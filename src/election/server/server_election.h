@@ -22,13 +22,6 @@
 
 namespace urna::server {
 
-enum class VoteOutcome {
-    Counted,
-    // The reply to an earlier press for this post was lost, and that press was counted: the
-    // voter's vote for the post is in, and this press adds nothing.
-    CountedBefore,
-};
-
 // The whole election as one statement reads it, so every part belongs to the same moment.
 struct ServerSnapshot {
     StoredLists lists;
@@ -58,19 +51,16 @@ public:
     PageTallyReads readTallies(ElectionPage page) override;
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
     CheckIn checkIn(std::string_view utf8Name) override;
-    // Adds one vote on the server; the page's own counts play no part. Refused with a message
-    // when the lists changed since listsVersion; past 2147483647 "Integer overflow".
-    void countVote(PostId post, int slot, int64_t listsVersion, const PageTallies&) override {
-        castVote(post, slot, listsVersion);
-    }
+    // Adds one vote on the server, in the statement that reads the post's counts: the answer
+    // holds every kiosk's votes that the server had counted when the vote came, and this one.
+    // Refused when any list changed since listsVersion; past 2147483647 "Integer overflow".
+    Vote castVote(PostId post, int slot, int64_t listsVersion) override;
     // Every vote was counted as it was cast: a ballot page's close has nothing left to store.
-    void storeTallies(ElectionPage, const PageTallies&) override {}
+    void closeBallotPage(ElectionPage) override {}
     // The operator's session only. Zeroes the stored posts' counts on the server in the same
-    // transaction (the page's counts play no part); the page's other post keeps its counts.
-    void storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists,
-                    const PageTallies&) override {
-        storeLists(page, lists);
-    }
+    // transaction; the page's other post keeps its counts.
+    int64_t storeLists(ElectionPage page,
+                       const std::array<const CandidateList*, 2>& lists) override;
     // Signs in to the server as the operator's own login (the string's user replaced, the
     // password sent in the handshake only and kept for this session's reconnections): false when
     // the server refuses the login or password or the login is no operator's, an error when it
@@ -78,12 +68,9 @@ public:
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override;
 
-    // countVote, telling a press that repeats a counted one.
-    VoteOutcome castVote(PostId post, int slot, int64_t listsVersion);
     int64_t listsVersion();
-    // The operator's session only: storeLists for one page, or the six posts at once in catalogue
-    // order (a lists import), nullptr keeping a post's list and counts; returns the new version.
-    int64_t storeLists(ElectionPage page, const std::array<const CandidateList*, 2>& lists);
+    // The operator's session only: storeLists for the six posts at once in catalogue order (a
+    // lists import), nullptr keeping a post's list and counts; returns the new version.
     int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
     // storeAllLists while the election has neither a check-in nor a vote, checked in the same
     // transaction; nothing, storing nothing, once it has either.

@@ -1,6 +1,7 @@
-#include "shell/store_choice.h"
+#include "election/open_election_store.h"
 
 #include <optional>
+#include <string>
 
 #include "election/folder_election.h"
 #include "election/operator_settings.h"
@@ -8,10 +9,10 @@
 
 namespace urna {
 
-std::unique_ptr<ElectionStore> chooseElectionStore(const std::string& exePath) {
+std::unique_ptr<ElectionStore> openElectionStore(std::string_view exePath) {
     if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
         return std::make_unique<server::ServerElection>(*conninfo);
-    return std::make_unique<FolderElection>(exePath);
+    return std::make_unique<FolderElection>(std::string(exePath));
 }
 
 }  // namespace urna
