@@ -75,6 +75,9 @@ public:
 
     // Readies, once the first window is up, what the first check-in would otherwise wait for.
     virtual void prepareForCheckIns() {}
+
+    // Whether other kiosks count in this election too (a server's), or this kiosk alone.
+    virtual bool sharedByKiosks() const { return false; }
 };
 
 }  // namespace urna

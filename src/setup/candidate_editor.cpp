@@ -6,6 +6,7 @@
 #include "election/codec.h"
 #include "election/conversions.h"
 #include "election/error.h"
+#include "election/journal.h"
 #include "setup/name_warnings.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -137,6 +138,12 @@ void CandidateEditor::createStep() {
     }
     m_unstored = true;
     warnOfNamesShownSmaller(m_post.id, m_names);
+}
+
+void CandidateEditor::newListStored() {
+    if (m_unstored)
+        journal::listStored(m_post.tallySection);
+    m_unstored = false;
 }
 
 std::vector<QWidget*> CandidateEditor::tabStops(EditorPart part) const {

@@ -58,7 +58,7 @@ public:
     // else nullptr.
     const CandidateList* newList() const { return m_unstored ? &m_names : nullptr; }
     // The page has stored the new list (with its post's counts at zero).
-    void newListStored() { m_unstored = false; }
+    void newListStored();
     // The controls of the part that take the keyboard focus, in tab order.
     std::vector<QWidget*> tabStops(EditorPart part) const;
 

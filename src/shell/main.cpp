@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include "election/election_store.h"
+#include "election/journal.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"
@@ -88,6 +89,8 @@ bool TIndex::endOperatorSession() {
         if (!m_kiosk.setupWindow(page).Close())
             return false;
     }
+    if (m_optionsPic->isEnabled())
+        journal::operatorSessionEnded();
     m_kiosk.store().endOperatorSession();
     m_optionsPic->setEnabled(false);
     m_logEdit->clear();
@@ -123,6 +126,7 @@ void TIndex::InEnterBtnClick() {
     m_logEdit->setText(login);  // kept when the store cannot be asked
     const bool opened = m_kiosk.store().signInOperator(
         fromQt(login), std::string_view(password.constData(), password.size()));
+    journal::operatorSignIn(opened);
     m_logEdit->setText(opened ? "Открыто..." : "Попробуйте ещё");
     if (opened)
         m_optionsPic->setEnabled(true);

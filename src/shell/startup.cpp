@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "election/election_archive.h"
+#include "election/journal.h"
 #include "election/kiosk_lock.h"
 #include "election/open_election_store.h"
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
 #include "shell/kiosk.h"
-#include "election/open_election_store.h"
 #include "shell/termination.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
@@ -52,33 +52,27 @@ int runKioskFrom(const std::string& exePath) {
     // Two kiosks on one folder would each count from their own memory and overwrite each other.
     const KioskLock lock(exePath, kLockPatience);
     if (lock.heldElsewhere()) {
-        std::fprintf(stderr, "urna: a kiosk is already running from %s\n", lock.folder().c_str());
-        showPlainBox(utf8(kAlreadyRunningText));
+        showPlainBox(utf8(kAlreadyRunningText), "a kiosk is already running from " + lock.folder());
         return 1;
     }
     // Without the lock nothing would keep a second kiosk off the folder (say, one that cannot list
     // it): the kiosk does not start.
     if (!lock.held()) {
         const char* reason = std::strerror(lock.error());
-        std::fprintf(stderr, "urna: cannot lock the kiosk folder %s: %s\n", lock.folder().c_str(),
-                     reason);
-        showPlainBox(utf8(notLockedText(lock.folder(), reason)));
+        showPlainBox(utf8(notLockedText(lock.folder(), reason)),
+                     "cannot lock the kiosk folder " + lock.folder() + ": " + reason);
         return 1;
     }
     if (access(operatorSettingsPath(exePath).c_str(), F_OK) != 0) {
-        std::fprintf(stderr,
-                     "urna: no operator sign-in is set, so the settings stay closed: run "
-                     "%surna-operator to set it\n",
-                     lock.folder().c_str());
+        journal::write("no operator sign-in is set, so the settings stay closed: run " +
+                       lock.folder() + "urna-operator to set it");
     }
     // Half of the last election moved to the archive: voters whose markers are still in place would
     // be turned away, those whose markers moved could vote again.
     if (const std::optional<std::string> archive = unfinishedArchiveMove(exePath)) {
-        std::fprintf(stderr,
-                     "urna: the move of the last election to %s was cut short: run "
-                     "%surna-operator new-election again\n",
-                     archive->c_str(), lock.folder().c_str());
-        showPlainBox(utf8(kUnfinishedMoveText));
+        showPlainBox(utf8(kUnfinishedMoveText), "the move of the last election to " + *archive +
+                                                    " was cut short: run " + lock.folder() +
+                                                    "urna-operator new-election again");
         return 1;
     }
     // Under the lock no other commit is under way, so every temporary found is a crash's leftover.
@@ -96,17 +90,23 @@ int runKioskFrom(const std::string& exePath) {
                              manager.cancel();
                      });
     kiosk.run();
+    journal::kioskStarted(lock.folder(), kiosk.store().sharedByKiosks());
     prepareAfterFirstIdle(kiosk);
     SteadyIdleClock clock;
     const std::unique_ptr<IdleWatch> idleBallot = watchForABallotLeftOpen(kiosk, clock);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    journal::kioskStopped();
+    return status;
 }
 
 // Not while a box waits for its OK: the handler that showed it goes on after it.
 std::unique_ptr<IdleWatch> watchForABallotLeftOpen(Kiosk& kiosk, IdleClock& clock) {
     return std::make_unique<IdleWatch>(clock, kBallotIdleLimit, [&kiosk] {
         if (kiosk.voterCheckedIn() && QApplication::activeModalWidget() == nullptr)
-            runGuarded([&kiosk] { kiosk.nextVoterReset(); });
+            runGuarded([&kiosk] {
+                kiosk.nextVoterReset();
+                journal::idleReset(static_cast<int>(kBallotIdleLimit.count()));
+            });
     });
 }
 

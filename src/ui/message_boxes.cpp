@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "election/journal.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -13,7 +14,8 @@ std::function<void(const BoxRecord&)>& observer() {
     return instance;
 }
 
-void showBox(BoxKind kind, const QString& text) {
+void showBox(BoxKind kind, const QString& text, std::string_view journalLine) {
+    journal::write(journalLine);
     const BoxRecord record{kind, applicationTitle(), text};
     if (observer()) {
         observer()(record);
@@ -49,11 +51,16 @@ QString errorBoxText(const QString& message) {
 }
 
 void showErrorBox(const QString& message) {
-    showBox(BoxKind::Error, errorBoxText(message));
+    const QString text = errorBoxText(message);
+    showBox(BoxKind::Error, text, journal::boxLine(true, text.toStdString()));
 }
 
 void showPlainBox(const QString& text) {
-    showBox(BoxKind::Plain, text);
+    showBox(BoxKind::Plain, text, journal::boxLine(false, text.toStdString()));
+}
+
+void showPlainBox(const QString& text, std::string_view journalLine) {
+    showBox(BoxKind::Plain, text, journalLine);
 }
 
 void setBoxObserver(std::function<void(const BoxRecord&)> newObserver) {

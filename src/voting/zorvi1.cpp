@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "election/election_store.h"
+#include "election/journal.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
@@ -41,7 +42,7 @@ void TVoteForm1::VFActivEditBtnClick() {
         checkIn = windows().store().checkIn(name);
     }
     if (!checkIn.accepted) {
-        showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!");
+        showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!", journal::kNameHasVoted);
         if (!Close())
             return;
         postPanel(Side::Left)->hide();

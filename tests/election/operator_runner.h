@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,26 @@ namespace urna::test {
 struct Outcome {
     int exitCode = -1;
     std::string out;
-    std::string err;
+    std::string err;      // the messages: standard error without the journal's lines
+    std::string journal;  // the journal's lines ("urna-operator: <event>", the event in English)
 };
+
+// The journal's lines of standard error, apart from the messages the verbs' tests compare whole:
+// the messages that start "urna-operator: " go on in Russian.
+inline void separateJournal(Outcome& outcome) {
+    constexpr std::string_view kPrefix = "urna-operator: ";
+    std::string messages;
+    for (size_t at = 0; at < outcome.err.size();) {
+        size_t end = outcome.err.find('\n', at);
+        end = end == std::string::npos ? outcome.err.size() : end + 1;
+        const std::string_view line = std::string_view(outcome.err).substr(at, end - at);
+        const bool journal = line.starts_with(kPrefix) && line.size() > kPrefix.size() &&
+                             line[kPrefix.size()] >= 'a' && line[kPrefix.size()] <= 'z';
+        (journal ? outcome.journal : messages) += line;
+        at = end;
+    }
+    outcome.err = std::move(messages);
+}
 
 inline std::string readAll(int fd) {
     std::string text;
@@ -72,6 +91,7 @@ inline Outcome runOperator(const std::vector<std::string>& arguments, const std:
     outcome.out = readAll(out[0]);
     outcome.err = readAll(err[0]);
     outcome.exitCode = exitCodeOf(child);
+    separateJournal(outcome);
     return outcome;
 }
 

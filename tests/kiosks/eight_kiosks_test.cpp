@@ -106,6 +106,9 @@ protected:
             runs[k].run = drivers[k]->finish();
         for (KioskRun& run : runs) {
             ASSERT_EQ(run.run.exitCode, 0) << run.run.err;
+            // The kiosk's journal goes to its standard error, and never names a voter.
+            for (const VoterLine& voter : run.voters)
+                EXPECT_EQ(run.run.err.find(voter.name), std::string::npos) << run.run.err;
             std::istringstream out(run.run.out);
             std::string text;
             while (std::getline(out, text)) {

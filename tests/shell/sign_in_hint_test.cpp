@@ -33,12 +33,13 @@ std::string stderrOfRunningKiosk(const test::KioskDir& dir) {
     return text;
 }
 
-std::string withoutQtNotes(const std::string& text) {
+// The hint's lines, without Qt's notes and the rest of the journal.
+std::string signInHints(const std::string& text) {
     std::string kept;
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? end : end - at + 1);
-        if (line.starts_with("urna:"))
+        if (line.starts_with("urna: no operator sign-in"))
             kept += line;
         at = end == std::string::npos ? text.size() : end + 1;
     }
@@ -47,12 +48,12 @@ std::string withoutQtNotes(const std::string& text) {
 
 TEST(SignInHint, AKioskWithoutSignInSaysHowToSetIt) {
     test::KioskDir dir;
-    EXPECT_EQ(withoutQtNotes(stderrOfRunningKiosk(dir)),
+    EXPECT_EQ(signInHints(stderrOfRunningKiosk(dir)),
               "urna: no operator sign-in is set, so the settings stay closed: run " + dir.folder() +
                   "urna-operator to set it\n");
 
     storeOperatorSettings(operatorSettingsPath(dir.exePath()), "admin", "secret");
-    EXPECT_EQ(withoutQtNotes(stderrOfRunningKiosk(dir)), "");
+    EXPECT_EQ(signInHints(stderrOfRunningKiosk(dir)), "");
 }
 
 }  // namespace

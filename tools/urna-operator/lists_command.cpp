@@ -12,6 +12,7 @@
 #include "election/election_archive.h"
 #include "election/election_state.h"
 #include "election/error.h"
+#include "election/journal.h"
 #include "election/operator_settings.h"
 #include "election/server/server_election.h"
 #include "name_check.h"
@@ -171,6 +172,10 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
         if (votingUnderWay(readElectionState(exePath)))
             return fail(kVerb, kVotingUnderWay);
         storeImportedLists(exePath, csv.lists);
+    }
+    for (const PostId post : kPosts) {
+        if (csv.lists[static_cast<size_t>(post)])
+            journal::listStored(postInfo(post).tallySection);
     }
     std::fprintf(stderr, "Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());
     for (const PostId post : kPosts) {

@@ -1,10 +1,12 @@
 // urna-operator: the election committee's command beside the kiosk. Without a verb it sets the
 // operator's sign-in; each verb is one step of the election day.
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "election/journal.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ constexpr Verb kVerbs[] = {
 #endif
 };
 
+// A run that only shows a help changes nothing and goes unjournaled.
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+            return true;
+    }
+    return false;
+}
+
+int runJournaled(std::string_view name, int argc, char** argv, const std::function<int()>& run) {
+    if (asksForHelp(argc, argv))
+        return run();
+    urna::journal::commandStarted(name);
+    const int status = run();
+    urna::journal::commandEnded(name, status);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,11 +50,14 @@ int main(int argc, char** argv) {
         std::printf("urna-operator %s\n", URNA_VERSION);
         return 0;
     }
+    urna::journal::setProgram("urna-operator");
     std::vector<std::string_view> names;
     for (const Verb& verb : kVerbs) {
         if (argc >= 2 && verb.name == argv[1])
-            return verb.run(argc - 1, argv + 1);
+            return runJournaled(verb.name, argc, argv,
+                                [&] { return verb.run(argc - 1, argv + 1); });
         names.push_back(verb.name);
     }
-    return urna::tool::runSignInCommand(argc, argv, names);
+    return runJournaled("sign-in", argc, argv,
+                        [&] { return urna::tool::runSignInCommand(argc, argv, names); });
 }

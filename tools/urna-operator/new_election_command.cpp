@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "election/election_archive.h"
 #include "election/error.h"
+#include "election/journal.h"
 #include "election/operator_settings.h"
 #include "operator_check.h"
 #include "people_text.h"
@@ -41,6 +42,7 @@ constexpr const char* kHelp =
     "Код выхода: 0 перенесено, 1 отказ или ошибка, 2 неверный вызов.\n";
 
 void printMove(const ArchiveMove& move) {
+    journal::newElection(move.folder);
     std::fprintf(stderr,
                  move.finishedEarlierMove
                      ? "Закончен прерванный перенос прошлых выборов в архив %s\n"
@@ -61,6 +63,8 @@ int newElectionOnServer(const std::string& conninfo, const Arguments& arguments)
         return kExitProblem;
     const bool keepLists = arguments.has("--keep-lists");
     const int archive = election->newElection(keepLists);
+    journal::newElection("archive " + std::to_string(archive) + " on the server " +
+                         election->serverLabel());
     std::fprintf(stderr, "Прошлые выборы перенесены в архив №%d на сервере выборов %s:\n", archive,
                  election->serverLabel().c_str());
     std::fprintf(stderr,

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "election/codec.h"
+#include "election/journal.h"
 #include "election/operator_settings.h"
 #include "election/paths.h"
 #include "terminal_input.h"
@@ -79,11 +80,11 @@ bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const 
     const std::optional<TypedSignIn> typed = readOperatorSignIn(passwordFromStdin, verb);
     if (!typed)
         return false;
-    if (!operatorSignInMatches(exePath, typed->login, typed->password)) {
+    const bool accepted = operatorSignInMatches(exePath, typed->login, typed->password);
+    journal::operatorSignIn(accepted);
+    if (!accepted)
         fail(verb, kWrongSignIn);
-        return false;
-    }
-    return true;
+    return accepted;
 }
 
 }  // namespace urna::tool

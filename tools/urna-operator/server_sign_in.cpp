@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "command_line.h"
+#include "election/journal.h"
 #include "operator_check.h"
 
 namespace urna::tool {
@@ -18,7 +19,9 @@ std::unique_ptr<server::ServerElection> signInToServer(const std::string& connin
         std::string& text;
         ~Wipe() { sodium_memzero(text.data(), text.size()); }
     } wipe{typed->password};
-    if (!election->signInOperator(typed->login, typed->password)) {
+    const bool accepted = election->signInOperator(typed->login, typed->password);
+    journal::operatorSignIn(accepted);
+    if (!accepted) {
         fail(verb, "сервер выборов " + election->serverLabel() +
                        " не принял логин или пароль оператора; ничего не изменено");
         return nullptr;

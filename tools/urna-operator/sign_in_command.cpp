@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "election/error.h"
+#include "election/journal.h"
 #include "election/operator_settings.h"
 #include "election/paths.h"
 #include "operator_check.h"
@@ -180,7 +181,9 @@ bool currentSignInConfirmed(const std::string& exePath, bool fromStdin) {
         return false;
     }
     const std::optional<std::string> cp1251Login = loginInCp1251(*login);
-    if (!cp1251Login || !operatorSignInMatches(exePath, *cp1251Login, *password)) {
+    const bool accepted = cp1251Login && operatorSignInMatches(exePath, *cp1251Login, *password);
+    journal::operatorSignIn(accepted);
+    if (!accepted) {
         fail(std::string("текущие логин или пароль оператора неверны") + kNothingChanged);
         return false;
     }
@@ -202,6 +205,7 @@ int run(const Options& options) {
     if (!typed)
         return kExitProblem;
     storeOperatorSettings(settingsPath, typed->login, typed->password);
+    journal::operatorSignInChanged(!replacing);
     std::fprintf(stderr, "Логин и пароль оператора записаны в %s\n", settingsPath.c_str());
     return kExitOk;
 }

@@ -49,6 +49,7 @@ public:
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
     // A slot without a counter on the server reads as Missing (0 votes).
     PageTallyReads readTallies(ElectionPage page) override;
+    bool sharedByKiosks() const override { return true; }
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
     CheckIn checkIn(std::string_view utf8Name) override;
     // Adds one vote on the server, in the statement that reads the post's counts: the answer
