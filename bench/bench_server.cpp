@@ -1,8 +1,8 @@
 #include "bench_server.h"
 
-#include "election/codec.h"
-#include "election/server/server_connection.h"
-#include "election/server/server_schema.h"
+#include "base/codec.h"
+#include "server_store/server_connection.h"
+#include "server_store/server_schema.h"
 
 namespace urna::bench {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "election/server/server_election.h"
+#include "server_store/server_election.h"
 #include "support/test_server.h"
 
 namespace urna::bench {

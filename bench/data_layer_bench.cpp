@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/election_archive.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "folder_store/election_archive.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

@@ -26,16 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/codec.h"
 #include "bench_server.h"
-#include "election/codec.h"
-#include "election/folder_case_index.h"
-#include "election/folder_election.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/server/server_election.h"
-#include "election/voter_markers.h"
+#include "folder_store/folder_case_index.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "kiosk_data.h"
 #include "results/results_page.h"
+#include "server_store/server_election.h"
 #include "setup/options1.h"
 #include "shell/kiosk.h"
 #include "shell/startup.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "election/codec.h"
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "base/codec.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 
 namespace urna::bench {

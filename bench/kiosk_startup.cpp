@@ -19,14 +19,14 @@
 #include <cstring>
 #include <string>
 
-#include "election/folder_case_index.h"
-#include "election/folder_election.h"
-#include "election/kiosk_lock.h"
-#include "election/page_files.h"
 #include "first_idle.h"
+#include "folder_store/folder_case_index.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/kiosk_lock.h"
+#include "folder_store/page_files.h"
 #include "shell/kiosk.h"
 #include "shell/startup.h"
-#include "election/open_election_store.h"
+#include "stores/open_election_store.h"
 #include "ui/form.h"
 #include "ui/look.h"
 #include "voting/zorvi1.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_server.h"
-#include "election/page_files.h"
-#include "election/voter_markers.h"
+#include "folder_store/page_files.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

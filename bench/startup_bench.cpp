@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "election/voter_markers.h"
+#include "folder_store/voter_markers.h"
 #include "kiosk_data.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 
 #include <sys/stat.h>
 
-#include "election/ini_file.h"
+#include "base/ini_file.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "scratch_file.h"

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "election/error.h"
-#include "election/ini_file.h"
+#include "base/error.h"
+#include "base/ini_file.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "scratch_file.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "election/codec.h"
-#include "election/conversions.h"
-#include "election/error.h"
+#include "base/codec.h"
+#include "base/conversions.h"
+#include "base/error.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 

@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <map>
 
-#include "election/case_fold.h"
-#include "election/codec.h"
-#include "election/csv.h"
+#include "base/case_fold.h"
+#include "base/codec.h"
+#include "base/csv.h"
+#include "base/error.h"
 #include "election/election_state.h"
-#include "election/error.h"
-#include "election/ini_file.h"
-#include "election/page_files.h"
-#include "election/paths.h"
 
 namespace urna {
 namespace {
@@ -139,10 +136,6 @@ std::string exportListsCsv(const StoredLists& lists) {
     return csv;
 }
 
-std::string exportListsCsv(std::string_view exePath) {
-    return exportListsCsv(readStoredLists(exePath));
-}
-
 ListsCsv parseListsCsv(std::string_view bytes) {
     ListsCsv result;
     std::string decoded;
@@ -238,18 +231,6 @@ ListsCsv parseListsCsv(std::string_view bytes) {
     if (!result.errors.empty())
         result.lists = {};
     return result;
-}
-
-void storeImportedLists(std::string_view exePath, const ImportedLists& lists) {
-    auto listOf = [&](PostId post) {
-        const auto& list = lists[static_cast<size_t>(post)];
-        return list ? &*list : nullptr;
-    };
-    for (const ElectionPage page : kPages) {
-        const auto [left, right] = postsOf(page);
-        if (listOf(left) || listOf(right))
-            writePageListsZeroingTheirTallies(exePath, page, {listOf(left), listOf(right)});
-    }
 }
 
 }  // namespace urna

@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "election/catalogue.h"
-#include "election/page_files.h"
+#include "election/counts.h"
 
 namespace urna {
 
 // A new list for some posts (by PostId order); nothing for a post that keeps its list.
 using ImportedLists = std::array<std::optional<CandidateList>, 6>;
 
-// Every stored slot of every post, in post and slot order, as the ballot and results pages read
-// the candidate files: a byte-order mark, the header row, then one row per slot.
-std::string exportListsCsv(std::string_view exePath);
-// The same of lists read from either store.
+// Every stored slot of every post, in post and slot order, of lists read from either store: a
+// byte-order mark, the header row, then one row per slot.
 std::string exportListsCsv(const StoredLists& lists);
 
 struct ListsCsv {
@@ -36,10 +34,5 @@ struct ListsCsv {
 // rows of empty fields and empty fields at a row's end (a sheet wider than its table) are skipped,
 // a fourth field with text in it is an error.
 ListsCsv parseListsCsv(std::string_view bytes);
-
-// Stores the lists page by page, as storing a created list does: each page's candidate file
-// together with its tally file, in which the imported posts' counts become 0 (both are prepared
-// before either is replaced). Raises "Unable to write to %s" on a refused write.
-void storeImportedLists(std::string_view exePath, const ImportedLists& lists);
 
 }  // namespace urna

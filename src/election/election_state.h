@@ -1,4 +1,4 @@
-// A whole election as the kiosk folder holds it: the six posts with their names and counts, read
+// A whole election as a store holds it: the six posts with their names and counts, read
 // as the results pages read them, the voters who have checked in, and every problem the election
 // committee should know of before it trusts the numbers.
 #pragma once
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "election/catalogue.h"
-#include "election/page_files.h"
+#include "election/counts.h"
 
 namespace urna {
 
@@ -68,21 +68,12 @@ struct ElectionState {
     std::vector<Problem> problems;
 };
 
-// Reads everything and checks it: every candidate and tally file readable and every tally an
-// integer, no negative count, no votes on an empty slot, no post with more votes than voters, no
-// leftover temporaries, owner-writable files, the sign-in file at 0600, a writable voters folder,
-// nothing in it but markers, no half-finished move to the archive. Writes nothing.
-ElectionState readElectionState(std::string_view exePath);
-
 // Fills the posts with the stored names and the counts (by PostId order) and checks what holds in
 // either store: every count an integer and not negative, no votes on an empty slot, no post with
 // more votes than voters. placeOf(post) names where the post's counts are kept, for the problems.
 void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
                        const std::array<std::array<TallyRead, kSlotCount>, 6>& counts,
                        const std::function<std::string(PostId)>& placeOf);
-
-// The settings file beside the kiosk: there, without leftover temporaries, at 0600.
-void checkSettingsFile(ElectionState& state, std::string_view exePath);
 
 // The post's name for people (UTF-8): the results page's caption without its colon.
 std::string postTitle(PostId post);

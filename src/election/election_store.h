@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "election/catalogue.h"
-#include "election/page_files.h"
+#include "election/counts.h"
 
 namespace urna {
 

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "election/conversions.h"
+#include "base/conversions.h"
 #include "election/election_store.h"
 #include "ui/look.h"
 #include "ui/text.h"

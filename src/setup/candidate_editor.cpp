@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "election/codec.h"
-#include "election/conversions.h"
-#include "election/error.h"
-#include "election/journal.h"
+#include "base/codec.h"
+#include "base/conversions.h"
+#include "base/error.h"
+#include "base/journal.h"
 #include "setup/name_warnings.h"
 #include "ui/controls.h"
 #include "ui/look.h"

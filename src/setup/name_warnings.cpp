@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "election/codec.h"
+#include "base/codec.h"
 #include "election/election_state.h"
 #include "results/results_page.h"
 #include "ui/name_face.h"

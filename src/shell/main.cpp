@@ -3,8 +3,8 @@
 #include <QProxyStyle>
 #include <QScopeGuard>
 
+#include "base/journal.h"
 #include "election/election_store.h"
-#include "election/journal.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"

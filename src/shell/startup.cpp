@@ -8,15 +8,15 @@
 #include <cstring>
 #include <optional>
 
-#include "election/election_archive.h"
-#include "election/journal.h"
-#include "election/kiosk_lock.h"
-#include "election/open_election_store.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
+#include "base/journal.h"
+#include "folder_store/election_archive.h"
+#include "folder_store/kiosk_lock.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
 #include "shell/kiosk.h"
 #include "shell/termination.h"
+#include "stores/open_election_store.h"
 #include "ui/first_idle.h"
 #include "ui/form.h"
 #include "ui/handler_guard.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "election/error.h"
+#include "base/error.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "election/journal.h"
+#include "base/journal.h"
 #include "ui/text.h"
 
 namespace urna {

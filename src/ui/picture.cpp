@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "election/error.h"
+#include "base/error.h"
 
 namespace urna {
 namespace {

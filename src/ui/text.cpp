@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "election/codec.h"
+#include "base/codec.h"
 
 namespace urna {
 

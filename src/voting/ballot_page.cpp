@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/error.h"
 #include "election/election_store.h"
-#include "election/error.h"
 #include "ui/controls.h"
 #include "ui/look.h"
 #include "ui/paint_ahead.h"

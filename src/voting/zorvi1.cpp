@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "base/journal.h"
 #include "election/election_store.h"
-#include "election/journal.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"

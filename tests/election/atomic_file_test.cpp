@@ -1,4 +1,4 @@
-#include "election/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "election/ini_file.h"
+#include "base/ini_file.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

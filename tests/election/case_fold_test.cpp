@@ -1,4 +1,4 @@
-#include "election/case_fold.h"
+#include "base/case_fold.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cwctype>
 #include <string>
 
-#include "election/codec.h"
+#include "base/codec.h"
 
 namespace urna {
 namespace {

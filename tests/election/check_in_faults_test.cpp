@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "election/error.h"
-#include "election/folder_election.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "base/error.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "support/fault_file_system.h"
 #include "support/kiosk_dir.h"
 

@@ -1,4 +1,4 @@
-#include "election/codec.h"
+#include "base/codec.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "election/conversions.h"
+#include "base/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "election/codec.h"
-#include "election/error.h"
+#include "base/codec.h"
+#include "base/error.h"
 
 namespace urna {
 namespace {

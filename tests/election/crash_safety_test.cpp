@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "election/atomic_file.h"
+#include "base/atomic_file.h"
+#include "base/codec.h"
+#include "base/error.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/error.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

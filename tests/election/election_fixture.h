@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/codec.h"
+#include "base/conversions.h"
+#include "base/ini_file.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/conversions.h"
-#include "election/ini_file.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/voter_markers.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 
 namespace urna::test {

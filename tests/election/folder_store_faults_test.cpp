@@ -9,11 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "base/error.h"
 #include "election/catalogue.h"
-#include "election/error.h"
-#include "election/folder_election.h"
-#include "election/page_files.h"
-#include "election/paths.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
 #include "support/fault_file_system.h"
 #include "support/kiosk_dir.h"
 

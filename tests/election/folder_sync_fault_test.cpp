@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "election/ini_file.h"
+#include "base/ini_file.h"
 #include "support/fault_file_system.h"
 #include "support/kiosk_dir.h"
 

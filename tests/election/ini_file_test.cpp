@@ -1,4 +1,4 @@
-#include "election/ini_file.h"
+#include "base/ini_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "election/error.h"
+#include "base/error.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

@@ -11,10 +11,10 @@
 #include <random>
 #include <thread>
 
-#include "election/election_archive.h"
-#include "election/error.h"
-#include "election/kiosk_lock.h"
+#include "base/error.h"
 #include "election_fixture.h"
+#include "folder_store/election_archive.h"
+#include "folder_store/kiosk_lock.h"
 #include "operator_runner.h"
 #include "support/fault_file_system.h"
 #include "support/kiosk_process.h"

@@ -1,4 +1,4 @@
-#include "election/operator_settings.h"
+#include "folder_store/operator_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "election/codec.h"
-#include "election/error.h"
-#include "election/paths.h"
+#include "base/codec.h"
+#include "base/error.h"
+#include "folder_store/paths.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

@@ -1,4 +1,4 @@
-#include "election/page_files.h"
+#include "folder_store/page_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "election/error.h"
-#include "election/paths.h"
+#include "base/error.h"
+#include "folder_store/paths.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

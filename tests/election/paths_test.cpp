@@ -1,4 +1,4 @@
-#include "election/paths.h"
+#include "folder_store/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "election/codec.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "base/codec.h"
 #include "election_fixture.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "operator_runner.h"
 #include "support/kiosk_dir.h"
 #include "support/kiosk_process.h"

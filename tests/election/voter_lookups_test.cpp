@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "base/error.h"
 #include "election/catalogue.h"
-#include "election/error.h"
-#include "election/folder_case_index.h"
-#include "election/page_files.h"
-#include "election/voter_markers.h"
+#include "folder_store/folder_case_index.h"
+#include "folder_store/page_files.h"
+#include "folder_store/voter_markers.h"
 #include "support/kiosk_dir.h"
 #include "support/kiosk_process.h"
 

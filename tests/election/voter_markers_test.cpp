@@ -1,4 +1,4 @@
-#include "election/voter_markers.h"
+#include "folder_store/voter_markers.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "election/error.h"
+#include "base/error.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {

@@ -2,9 +2,9 @@
 // the voters see does not depend on where the election is kept.
 #include <gtest/gtest.h>
 
-#include "election/codec.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "base/codec.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "kiosks/kiosks_fixture.h"
 #include "results/results_page.h"
 #include "setup/setup_page.h"

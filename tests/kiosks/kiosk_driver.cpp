@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "election/catalogue.h"
-#include "election/server/server_election.h"
+#include "server_store/server_election.h"
 #include "shell/kiosk.h"
 #include "support/ballot_driver.h"
 #include "support/ui_driver.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <QTest>
 
-#include "election/server/server_election.h"
 #include "kiosks/kiosks_fixture.h"
 #include "results/results_page.h"
+#include "server_store/server_election.h"
 #include "setup/setup_page.h"
 #include "shell/main.h"
 #include "voting/ballot_page.h"

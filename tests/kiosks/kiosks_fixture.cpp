@@ -2,8 +2,8 @@
 
 #include <QRadioButton>
 
-#include "election/server/server_election.h"
 #include "results/results_page.h"
+#include "server_store/server_election.h"
 #include "ui/text.h"
 
 namespace urna::test {

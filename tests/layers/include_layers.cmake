@@ -1,34 +1,41 @@
 # Reads the #include lines of the program's sources and fails when a file includes one from a layer
 # above its own. Run as: cmake -DROOT=<checkout> -P include_layers.cmake
 #
-# The layers, low to high: election (with election/server) < ui < the pages (setup, voting,
-# results) < shell < src/main.cpp. The tools sit on top, each with its own edges. A folder that is
-# in no layer fails too, so that a new one is placed before anything includes it.
+# The layers, low to high: base (utilities that know nothing of the election) < election (its
+# model and the store's interface) < the two stores, folder_store and server_store, which know
+# nothing of each other < stores (what needs both) < ui < the pages (setup, voting, results) <
+# shell < src/main.cpp. The tools sit on top, each with its own edges. A folder that is in no layer
+# fails too, so that a new one is placed before anything includes it.
 
 if(NOT ROOT)
     message(FATAL_ERROR "include_layers: ROOT is not set")
 endif()
 
 # What each layer may include besides itself.
-set(allowed_election "")
-set(allowed_ui election)
+set(allowed_base "")
+set(allowed_election base)
+set(allowed_folder_store base election)
+set(allowed_server_store base election)
+set(allowed_stores base election folder_store server_store)
+set(data_layers base election folder_store server_store stores)
+set(allowed_ui ${data_layers})
 # The setup pages size their name warnings by the ballot's and the results page's widths, and give
 # the ballot page the lists they store.
-set(allowed_setup election ui voting results)
-set(allowed_voting election ui)
-set(allowed_results election ui)
-set(allowed_shell election ui)
-set(allowed_program election ui setup voting results shell)
+set(allowed_setup ${data_layers} ui voting results)
+set(allowed_voting ${data_layers} ui)
+set(allowed_results ${data_layers} ui)
+set(allowed_shell ${data_layers} ui)
+set(allowed_program ${data_layers} ui setup voting results shell)
 # urna-operator warns of names shown smaller by the setup pages' rule; urna-screens builds and shows
 # the ten windows as the program does.
-set(allowed_urna-operator election ui setup)
-set(allowed_screens election ui setup voting results shell)
+set(allowed_urna-operator ${data_layers} ui setup)
+set(allowed_screens ${data_layers} ui setup voting results shell)
 
 # Files with edges of their own, in place of their layer's: the shell includes the pages only where
 # it builds the ten windows.
-set(allowed_file_src/shell/kiosk.cpp election ui setup voting results)
+set(allowed_file_src/shell/kiosk.cpp ${data_layers} ui setup voting results)
 
-set(source_layers election ui setup voting results shell)
+set(source_layers ${data_layers} ui setup voting results shell)
 
 # The layer of a file by its path under ROOT; empty when it is in none.
 function(layer_of_file path out)

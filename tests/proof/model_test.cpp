@@ -26,8 +26,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
 #include "proof/election_model.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"

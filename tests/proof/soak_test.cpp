@@ -13,11 +13,11 @@
 #include <random>
 #include <set>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/text.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/paths.h"
+#include "folder_store/paths.h"
 #include "results/results_page.h"
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"

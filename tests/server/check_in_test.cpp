@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "election/codec.h"
+#include "base/codec.h"
 #include "server/server_fixture.h"
 
 namespace urna::test {

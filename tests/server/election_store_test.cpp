@@ -5,10 +5,10 @@
 
 #include <limits>
 
-#include "election/folder_election.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
 #include "server/server_fixture.h"
 #include "support/kiosk_dir.h"
 

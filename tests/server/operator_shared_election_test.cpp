@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/csv.h"
 #include "election/candidate_lists_csv.h"
-#include "election/csv.h"
 #include "election/election_fixture.h"
 #include "election/operator_runner.h"
 #include "server/server_fixture.h"

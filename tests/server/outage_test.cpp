@@ -11,8 +11,8 @@
 #include <map>
 #include <thread>
 
-#include "election/server/server_connection.h"
 #include "server/server_fixture.h"
+#include "server_store/server_connection.h"
 
 namespace urna::test {
 namespace {

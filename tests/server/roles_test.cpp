@@ -1,8 +1,8 @@
 // Least privilege: a kiosk's login reaches the election only through its few functions.
 #include <gtest/gtest.h>
 
-#include "election/server/server_connection.h"
 #include "server/server_fixture.h"
+#include "server_store/server_connection.h"
 
 namespace urna::test {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "server/server_fixture.h"
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "election/server/server_connection.h"
-#include "election/server/server_schema.h"
 #include "server/server_fixture.h"
+#include "server_store/server_connection.h"
+#include "server_store/server_schema.h"
 
 namespace urna::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "election/codec.h"
-#include "election/error.h"
-#include "election/server/server_election.h"
+#include "base/codec.h"
+#include "base/error.h"
+#include "server_store/server_election.h"
 #include "support/test_server.h"
 
 namespace urna::test {

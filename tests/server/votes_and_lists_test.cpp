@@ -1,7 +1,7 @@
 // Votes, counts and lists on the shared election, and what the operator alone may do.
 #include <gtest/gtest.h>
 
-#include "election/codec.h"
+#include "base/codec.h"
 #include "server/server_fixture.h"
 
 namespace urna::test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
-#include "election/paths.h"
+#include "folder_store/paths.h"
 #include "setup/setup_page.h"
 #include "support/test_election.h"
 #include "support/ui_driver.h"

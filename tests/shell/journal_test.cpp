@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "shell/startup.h"
 #include "support/ballot_driver.h"
 #include "support/kiosk_process.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "election/kiosk_lock.h"
+#include "folder_store/kiosk_lock.h"
 #include "shell/startup.h"
 #include "support/kiosk_process.h"
 #include "support/ui_driver.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "election/folder_case_index.h"
-#include "election/folder_election.h"
+#include "folder_store/folder_case_index.h"
+#include "folder_store/folder_election.h"
 #include "shell/kiosk.h"
 #include "shell/main.h"
 #include "shell/startup.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "support/kiosk_process.h"
 
 namespace urna {

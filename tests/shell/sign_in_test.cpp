@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <QRadioButton>
 
-#include "election/codec.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "base/codec.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "support/ui_driver.h"
 
 namespace urna {

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "election/codec.h"
-#include "election/folder_election.h"
+#include "base/codec.h"
+#include "folder_store/folder_election.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/image_control.h"

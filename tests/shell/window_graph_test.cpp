@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "election/file_system.h"
+#include "base/file_system.h"
 
 namespace urna::test {
 

@@ -5,14 +5,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "election/codec.h"
-#include "election/folder_election.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/server/server_connection.h"
-#include "election/server/server_election.h"
-#include "election/server/server_schema.h"
+#include "base/codec.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
+#include "server_store/server_connection.h"
+#include "server_store/server_election.h"
+#include "server_store/server_schema.h"
 #include "support/test_server.h"
 
 namespace urna::test {

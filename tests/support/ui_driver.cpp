@@ -6,7 +6,7 @@
 #include <QTest>
 #include <utility>
 
-#include "election/folder_election.h"
+#include "folder_store/folder_election.h"
 #include "setup/setup_page.h"
 #include "shell/main.h"
 #include "ui/form.h"

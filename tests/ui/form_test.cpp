@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "election/error.h"
+#include "base/error.h"
 #include "support/ui_driver.h"
 #include "ui/controls.h"
 #include "ui/form.h"

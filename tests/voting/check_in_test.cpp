@@ -2,7 +2,7 @@
 // refused.
 #include <sys/stat.h>
 
-#include "election/paths.h"
+#include "folder_store/paths.h"
 #include "voting/voting_fixture.h"
 
 namespace urna {

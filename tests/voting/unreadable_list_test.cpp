@@ -2,9 +2,9 @@
 // in to a ballot whose names the kiosk could not read, and the check-in goes on once it can.
 #include <filesystem>
 
-#include "election/error.h"
-#include "election/folder_election.h"
-#include "election/paths.h"
+#include "base/error.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/paths.h"
 #include "voting/ballot_page.h"
 #include "voting/voting_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "base/codec.h"
 #include "election/catalogue.h"
-#include "election/codec.h"
 #include "support/ballot_driver.h"
 #include "support/test_election.h"
 #include "support/ui_driver.h"

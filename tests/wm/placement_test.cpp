@@ -8,8 +8,8 @@
 #include <QTest>
 #include <optional>
 
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "election/codec.h"
-#include "election/folder_election.h"
-#include "election/page_files.h"
+#include "base/codec.h"
+#include "folder_store/folder_election.h"
+#include "folder_store/page_files.h"
 #include "shell/kiosk.h"
 #include "ui/form.h"
 #include "ui/look.h"

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "election/paths.h"
+#include "folder_store/paths.h"
 
 namespace urna::tool {
 

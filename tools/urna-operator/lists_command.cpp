@@ -5,20 +5,23 @@
 #include <cstdio>
 #include <string>
 
+#include "base/atomic_file.h"
+#include "base/error.h"
+#include "base/journal.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/atomic_file.h"
 #include "election/candidate_lists_csv.h"
-#include "election/election_archive.h"
 #include "election/election_state.h"
-#include "election/error.h"
-#include "election/journal.h"
-#include "election/operator_settings.h"
-#include "election/server/server_election.h"
+#include "folder_store/election_archive.h"
+#include "folder_store/folder_election_state.h"
+#include "folder_store/folder_lists_csv.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
 #include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
 #include "server_sign_in.h"
+#include "server_store/server_election.h"
 
 namespace urna::tool {
 namespace {

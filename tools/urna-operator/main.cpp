@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/journal.h"
 #include "commands.h"
-#include "election/journal.h"
 
 namespace {
 

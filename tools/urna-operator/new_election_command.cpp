@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/error.h"
+#include "base/journal.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/election_archive.h"
-#include "election/error.h"
-#include "election/journal.h"
-#include "election/operator_settings.h"
+#include "folder_store/election_archive.h"
+#include "folder_store/operator_settings.h"
 #include "operator_check.h"
 #include "people_text.h"
 #include "server_sign_in.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/codec.h"
+#include "base/journal.h"
 #include "command_line.h"
-#include "election/codec.h"
-#include "election/journal.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "terminal_input.h"
 
 namespace urna::tool {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "election/kiosk_lock.h"
+#include "folder_store/kiosk_lock.h"
 
 namespace urna::tool {
 

@@ -1,6 +1,6 @@
 #include "people_text.h"
 
-#include "election/codec.h"
+#include "base/codec.h"
 #include "election/election_store.h"
 
 namespace urna::tool {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "election/error.h"
+#include "base/error.h"
 #include "people_text.h"
 
 namespace urna::tool {

@@ -4,21 +4,22 @@
 #include <string>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/codec.h"
+#include "base/csv.h"
+#include "base/error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/atomic_file.h"
-#include "election/codec.h"
-#include "election/csv.h"
 #include "election/election_state.h"
-#include "election/error.h"
-#include "election/operator_settings.h"
-#include "election/page_files.h"
-#include "election/paths.h"
-#include "election/server/server_election_state.h"
+#include "folder_store/folder_election_state.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/paths.h"
 #include "offscreen_gui.h"
 #include "people_text.h"
 #include "protocol_pdf.h"
 #include "server_sign_in.h"
+#include "stores/server_election_state.h"
 
 namespace urna::tool {
 namespace {

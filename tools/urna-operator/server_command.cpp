@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/error.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
-#include "election/server/conninfo.h"
-#include "election/server/server_connection.h"
-#include "election/server/server_election.h"
-#include "election/server/server_schema.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "people_text.h"
+#include "server_store/conninfo.h"
+#include "server_store/server_connection.h"
+#include "server_store/server_election.h"
+#include "server_store/server_schema.h"
 
 namespace urna::tool {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sodium.h>
 
+#include "base/journal.h"
 #include "command_line.h"
-#include "election/journal.h"
 #include "operator_check.h"
 
 namespace urna::tool {

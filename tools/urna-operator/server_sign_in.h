@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "election/server/server_election.h"
+#include "server_store/server_election.h"
 
 namespace urna::tool {
 

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/error.h"
+#include "base/journal.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/error.h"
-#include "election/journal.h"
-#include "election/operator_settings.h"
-#include "election/paths.h"
+#include "folder_store/operator_settings.h"
+#include "folder_store/paths.h"
 #include "operator_check.h"
 #include "terminal_input.h"
 

@@ -2,16 +2,17 @@
 #include <cstdio>
 #include <string>
 
+#include "base/codec.h"
+#include "base/error.h"
 #include "command_line.h"
 #include "commands.h"
-#include "election/codec.h"
 #include "election/election_state.h"
-#include "election/error.h"
-#include "election/operator_settings.h"
-#include "election/server/server_election_state.h"
+#include "folder_store/folder_election_state.h"
+#include "folder_store/operator_settings.h"
 #include "name_check.h"
 #include "people_text.h"
 #include "server_sign_in.h"
+#include "stores/server_election_state.h"
 
 namespace urna::tool {
 namespace {

@@ -1,0 +1,93 @@
+// One connection to the election server over libpq: parameterised statements only, a time-out on
+// every wait, and failures raised as urna::Error with a Russian message that names the server
+// (host and port, never a password).
+#pragma once
+
+#include "server_store/libpq.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace urna::server {
+
+// How long a connection attempt and a statement may take; the window never waits longer.
+inline constexpr int kConnectTimeoutSeconds = 5;
+inline constexpr int kStatementTimeoutMilliseconds = 5000;
+// The client gives the server's own statement time-out a second to report before it gives up.
+inline constexpr std::chrono::milliseconds kReplyWait{kStatementTimeoutMilliseconds + 1000};
+
+// The login of a person rather than of the kiosk: it replaces the connection string's user, and
+// the password goes to the server in the connection handshake only.
+struct Credentials {
+    std::string user;  // UTF-8
+    std::string password;
+};
+
+// A statement's result; the connection raises errors, so a result always holds rows or nothing.
+class ServerResult {
+public:
+    explicit ServerResult(PGresult* result) : m_result(result, PQclear) {}
+
+    int rows() const { return PQntuples(m_result.get()); }
+    bool isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column) != 0; }
+    std::string_view text(int row, int column) const;
+    // The column as an integer; raises when it is not one.
+    long long integer(int row, int column) const;
+    bool boolean(int row, int column) const { return text(row, column) == "t"; }
+
+private:
+    std::unique_ptr<PGresult, void (*)(PGresult*)> m_result;
+};
+
+class ServerConnection {
+public:
+    // conninfo: a libpq connection string (or URI). credentials: the person's own login, if any.
+    // Nothing connects until the first statement.
+    explicit ServerConnection(std::string conninfo,
+                              std::optional<Credentials> credentials = std::nullopt);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Connects now if not connected (a lost connection is replaced by a new one).
+    void connect() { open(false); }
+    // Connects now with the credentials: false when the server refused the login or password.
+    // Raises when the server cannot be asked, or let the login in without checking its password.
+    bool signIn() { return open(true); }
+    void disconnect();
+
+    // Runs one statement with its parameters as separate values (never pasted into the text);
+    // nullopt is SQL NULL. Raises urna::Error on any failure. After a refusal by the server the
+    // connection stays; after any other failure the next statement connects anew.
+    ServerResult run(std::string_view sql, const std::vector<std::optional<std::string>>& params);
+    ServerResult run(std::string_view sql,
+                     std::initializer_list<std::optional<std::string>> params = {}) {
+        return run(sql, std::vector<std::optional<std::string>>(params));
+    }
+    // Runs a script of several statements without parameters (schema set-up: fixed text only).
+    void runScript(std::string_view sql);
+
+    // "host:port" as the connection string gives them (a socket folder stands for the host).
+    const std::string& serverLabel() const { return m_label; }
+
+private:
+    bool open(bool signingIn);
+    PGresult* send(std::string_view sql, const std::vector<std::optional<std::string>>* params);
+    PGresult* awaitResult();
+    // Refused: the server answered with an error (its transaction rolled back) and the
+    // connection can go on. Otherwise the connection is dropped.
+    enum class Failure { Refused, Broken };
+    [[noreturn]] void fail(Failure failure, const std::string& message);
+
+    std::string m_conninfo;
+    std::optional<Credentials> m_credentials;
+    std::string m_label;
+    PGconn* m_connection = nullptr;
+};
+
+}  // namespace urna::server

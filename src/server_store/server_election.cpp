@@ -1,0 +1,319 @@
+#include "server_store/server_election.h"
+
+#include <sodium.h>
+
+#include "base/case_fold.h"
+#include "base/codec.h"
+#include "base/error.h"
+#include "base/ini_file.h"
+#include "server_store/server_errors.h"
+#include "server_store/server_schema.h"
+
+namespace urna::server {
+namespace {
+
+// Posts are numbered on the server 1 to 6 in catalogue order.
+int postNumber(PostId post) {
+    return static_cast<int>(post) + 1;
+}
+
+std::string pagePostsArray(ElectionPage page) {
+    const std::array<PostId, 2> posts = postsOf(page);
+    return "{" + std::to_string(postNumber(posts[0])) + "," + std::to_string(postNumber(posts[1])) +
+           "}";
+}
+
+// The side of the page that a post number from the server belongs to, if any.
+std::optional<int> sideOnPage(ElectionPage page, long long number) {
+    for (const Side side : kSides) {
+        if (postNumber(postAt(page, side)) == number)
+            return sideIndex(side);
+    }
+    return std::nullopt;
+}
+
+// A random token in bytea's hex input form.
+std::string newToken() {
+    if (sodium_init() < 0)
+        throw Error("Cannot start the random number generator");
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token = "\\x";
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xF];
+    }
+    return token;
+}
+
+// A text[] literal whose every element is quoted, so no name can end an element or the array.
+std::string textArrayLiteral(const std::vector<std::string>& elements) {
+    std::string literal = "{";
+    for (const std::string& element : elements) {
+        if (literal.size() > 1)
+            literal += ',';
+        literal += '"';
+        for (const char c : element) {
+            if (c == '"' || c == '\\')
+                literal += '\\';
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+std::string foldedName(std::string_view utf8Name) {
+    std::string folded;
+    foldCaseUtf8(utf8Name, folded);
+    return folded;
+}
+
+constexpr const char* kAllPosts = "{1,2,3,4,5,6}";
+
+// Lists given in catalogue order, each with its post.
+std::vector<std::pair<PostId, const CandidateList*>> allPosts(
+    const std::array<const CandidateList*, 6>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (size_t i = 0; i < lists.size(); ++i)
+        posts.emplace_back(static_cast<PostId>(i), lists[i]);
+    return posts;
+}
+
+// The post's index and the slot in a row's columns column and column + 1, if they are a post and
+// slot this program knows.
+std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row,
+                                                  int column = 0) {
+    if (result.isNull(row, column) || result.isNull(row, column + 1))
+        return std::nullopt;
+    const long long post = result.integer(row, column);
+    const long long slot = result.integer(row, column + 1);
+    if (post < 1 || post > 6 || slot < 1 || slot > kSlotCount)
+        return std::nullopt;
+    return std::pair{static_cast<size_t>(post - 1), static_cast<int>(slot)};
+}
+
+}  // namespace
+
+ServerElection::ServerElection(std::string conninfo)
+    : m_conninfo(std::move(conninfo)), m_kiosk(m_conninfo) {}
+
+ServerElection::~ServerElection() = default;
+
+bool ServerElection::signInOperator(std::string_view cp1251Login, std::string_view password) {
+    // A new sign-in, right or wrong, ends the session before it.
+    m_operator.reset();
+    // libpq takes an empty login for the system user, an empty password for "look in the
+    // password file", and both up to a NUL only: none of that is what the operator typed.
+    if (cp1251Login.empty() || password.empty() ||
+        cp1251Login.find('\0') != std::string_view::npos ||
+        password.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    auto session = std::make_unique<ServerConnection>(
+        m_conninfo, Credentials{cp1251ToUtf8(cp1251Login), std::string(password)});
+    if (!session->signIn())
+        return false;
+    // A login the server lets in without the operators' rights (a kiosk's own) is no sign-in.
+    if (!session->run("SELECT pg_has_role($1::name, 'USAGE')", {kOperatorGroup}).boolean(0, 0))
+        return false;
+    m_operator = std::move(session);
+    return true;
+}
+
+void ServerElection::endOperatorSession() {
+    m_operator.reset();
+}
+
+ServerConnection& ServerElection::operatorSession() {
+    if (!m_operator)
+        throw Error(operatorOnlyMessage(serverLabel()));
+    return *m_operator;
+}
+
+int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names) {
+    const ServerResult result = m_kiosk.run(
+        "SELECT post, slot, name, lists_version FROM urna.read_lists($1)", {pagePostsArray(page)});
+    int64_t version = 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        version = result.integer(row, 3);
+        if (result.isNull(row, 0))
+            continue;
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (side && slot >= 1 && slot <= kSlotCount)
+            names[*side][slot - 1] = utf8ToCp1251(result.text(row, 2));
+    }
+    return version;
+}
+
+PageTallyReads ServerElection::readTallies(ElectionPage page) {
+    const ServerResult result =
+        m_kiosk.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
+    PageTallyReads reads;
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
+        const long long slot = result.integer(row, 1);
+        if (!side || slot < 1 || slot > kSlotCount)
+            continue;
+        TallyRead& read = reads[*side][slot - 1];
+        read.kind = TallyRead::Kind::Number;
+        read.value = static_cast<int32_t>(result.integer(row, 2));
+    }
+    return reads;
+}
+
+int64_t ServerElection::listsVersion() {
+    return m_kiosk.run("SELECT urna.lists_version()").integer(0, 0);
+}
+
+ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
+    std::string folded = foldedName(utf8Name);
+    if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
+        m_checkInInDoubt.emplace(std::move(folded), newToken());
+    // The token stays until an answer comes: sent again, this attempt is known by it.
+    const ServerResult result =
+        m_kiosk.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
+                    {m_checkInInDoubt->first, m_checkInInDoubt->second});
+    m_checkInInDoubt.reset();
+    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1)};
+    if (checkIn.accepted)
+        m_votesInDoubt.clear();  // a new voter: earlier presses are not theirs to repeat
+    return checkIn;
+}
+
+ElectionStore::Vote ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
+    std::string& token = m_votesInDoubt[post];
+    if (token.empty())
+        token = newToken();
+    // A function in FROM runs once. The counts are read as the statement began, before the vote
+    // it adds (a stable function sees no change made later in its own statement): a row for each
+    // counter of the post, or one without a counter when the post has none yet.
+    const ServerResult result = m_kiosk.run(
+        "SELECT v.counted, c.slot, c.count FROM urna.count_vote($1, $2, $3, $4) v(counted) "
+        "LEFT JOIN urna.read_counts(ARRAY[$1]::smallint[]) c ON true",
+        {std::to_string(postNumber(post)), std::to_string(slot), std::to_string(listsVersion),
+         token});
+    m_votesInDoubt.erase(post);
+    Vote vote;
+    vote.outcome = result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (result.isNull(row, 1))
+            continue;
+        const long long counter = result.integer(row, 1);
+        if (counter >= 1 && counter <= kSlotCount)
+            vote.counts[counter - 1] = static_cast<int32_t>(result.integer(row, 2));
+    }
+    if (vote.outcome == VoteOutcome::Counted)
+        ++vote.counts[slot - 1];
+    return vote;
+}
+
+int64_t ServerElection::storeLists(ElectionPage page,
+                                   const std::array<const CandidateList*, 2>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    return *storePostLists(posts, false);
+}
+
+int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
+    return *storePostLists(allPosts(lists), false);
+}
+
+std::optional<int64_t> ServerElection::storeAllListsBeforeVoting(
+    const std::array<const CandidateList*, 6>& lists) {
+    return storePostLists(allPosts(lists), true);
+}
+
+std::optional<int64_t> ServerElection::storePostLists(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly) {
+    std::string posts;
+    std::vector<std::string> names;
+    for (const auto& [post, list] : lists) {
+        if (!list)
+            continue;
+        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
+        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
+        for (const std::string& name : *list)
+            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
+    }
+    if (names.empty())
+        return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
+    // (A NUL in a name is refused with the rest of the text by the connection.)
+    if (!beforeVotingOnly) {
+        return operatorSession()
+            .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+            .integer(0, 0);
+    }
+    // One statement: the check sees the election as the statement starts, and the store follows
+    // in the same transaction. A check-in committed in between is not seen; that voter's ballot,
+    // opened on the old lists' version, is refused and cast again on the new lists, as after a
+    // setup page's store. A vote could only slip in if its check-in did and the voter chose within
+    // that same moment.
+    const ServerResult result = operatorSession().run(
+        "SELECT CASE WHEN (SELECT voters FROM urna.election_status()) = 0 AND NOT EXISTS "
+        "(SELECT FROM urna.read_counts($3::smallint[]) c WHERE c.count <> 0) "
+        "THEN urna.store_lists($1, $2) END",
+        {"{" + posts + "}", textArrayLiteral(names), kAllPosts});
+    if (result.isNull(0, 0))
+        return std::nullopt;
+    return result.integer(0, 0);
+}
+
+int ServerElection::newElection(bool keepLists) {
+    return static_cast<int>(operatorSession()
+                                .run("SELECT urna.new_election($1)", {keepLists ? "true" : "false"})
+                                .integer(0, 0));
+}
+
+ServerStatus ServerElection::status() {
+    const ServerResult result = operatorSession().run(
+        "SELECT voters, lists_version, archived_elections FROM urna.election_status()");
+    return {result.integer(0, 0), result.integer(0, 1), result.integer(0, 2)};
+}
+
+ServerSnapshot ServerElection::snapshot() {
+    // One statement, one snapshot: a vote counted while it runs is either in both the counts and
+    // the voters or in neither, so no post shows more votes than voters by chance.
+    const ServerResult result = operatorSession().run(
+        "SELECT 'n', post, slot, name, lists_version FROM urna.read_lists($1::smallint[]) "
+        "UNION ALL SELECT 'c', post, slot, NULL, count FROM urna.read_counts($1::smallint[]) "
+        "UNION ALL SELECT 's', NULL, NULL, NULL, voters FROM urna.election_status()",
+        {kAllPosts});
+    ServerSnapshot snapshot;
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::string_view kind = result.text(row, 0);
+        if (kind == "s") {
+            snapshot.voters = result.integer(row, 4);
+            continue;
+        }
+        if (kind == "n")
+            snapshot.listsVersion = result.integer(row, 4);
+        const auto at = postAndSlot(result, row, 1);
+        if (!at)
+            continue;
+        if (kind == "n") {
+            snapshot.lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 3));
+        } else {
+            TallyRead& read = snapshot.counts[at->first][at->second - 1];
+            read.kind = TallyRead::Kind::Number;
+            read.value = static_cast<int32_t>(result.integer(row, 4));
+        }
+    }
+    return snapshot;
+}
+
+StoredLists ServerElection::readStoredLists() {
+    const ServerResult result =
+        m_kiosk.run("SELECT post, slot, name FROM urna.read_lists($1)", {kAllPosts});
+    StoredLists lists;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (const auto at = postAndSlot(result, row))
+            lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 2));
+    }
+    return lists;
+}
+
+}  // namespace urna::server

@@ -1,0 +1,103 @@
+// The shared election on a PostgreSQL server: the election store of every kiosk that has a server
+// set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
+// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
+// the server; after one, the next call connects again, so a kiosk goes on once the server is back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "election/catalogue.h"
+#include "election/counts.h"
+#include "election/election_store.h"
+#include "server_store/server_connection.h"
+
+namespace urna::server {
+
+// The whole election as one statement reads it, so every part belongs to the same moment.
+struct ServerSnapshot {
+    StoredLists lists;
+    std::array<std::array<TallyRead, kSlotCount>, 6> counts;  // a slot without a counter: Missing
+    int64_t voters = 0;                                       // names checked in
+    int64_t listsVersion = 0;
+};
+
+struct ServerStatus {
+    int64_t voters = 0;  // names checked in
+    int64_t listsVersion = 0;
+    int64_t archivedElections = 0;
+};
+
+class ServerElection : public ElectionStore {
+public:
+    // The kiosk's connection string (no password in it: see checkKioskConninfo). Nothing
+    // connects until the first operation.
+    explicit ServerElection(std::string conninfo);
+    ~ServerElection() override;
+
+    const std::string& serverLabel() const { return m_kiosk.serverLabel(); }
+
+    // A post without a stored list keeps the reader's names, as readPageCandidates does.
+    int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
+    // A slot without a counter on the server reads as Missing (0 votes).
+    PageTallyReads readTallies(ElectionPage page) override;
+    bool sharedByKiosks() const override { return true; }
+    // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
+    CheckIn checkIn(std::string_view utf8Name) override;
+    // Adds one vote on the server, in the statement that reads the post's counts: the answer
+    // holds every kiosk's votes that the server had counted when the vote came, and this one.
+    // Refused when any list changed since listsVersion; past 2147483647 "Integer overflow".
+    Vote castVote(PostId post, int slot, int64_t listsVersion) override;
+    // Every vote was counted as it was cast: a ballot page's close has nothing left to store.
+    void closeBallotPage(ElectionPage) override {}
+    // The operator's session only. Zeroes the stored posts' counts on the server in the same
+    // transaction; the page's other post keeps its counts.
+    int64_t storeLists(ElectionPage page,
+                       const std::array<const CandidateList*, 2>& lists) override;
+    // Signs in to the server as the operator's own login (the string's user replaced, the
+    // password sent in the handshake only and kept for this session's reconnections): false when
+    // the server refuses the login or password or the login is no operator's, an error when it
+    // cannot be asked. A new sign-in, right or wrong, ends the session before it.
+    bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
+    void endOperatorSession() override;
+
+    int64_t listsVersion();
+    // The operator's session only: storeLists for the six posts at once in catalogue order (a
+    // lists import), nullptr keeping a post's list and counts; returns the new version.
+    int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
+    // storeAllLists while the election has neither a check-in nor a vote, checked in the same
+    // transaction; nothing, storing nothing, once it has either.
+    std::optional<int64_t> storeAllListsBeforeVoting(
+        const std::array<const CandidateList*, 6>& lists);
+    // The operator's session only: moves the election into the archive tables (nothing is
+    // deleted); returns the archive's number.
+    int newElection(bool keepLists);
+    ServerStatus status();
+    // The operator's session only (how many have checked in is no kiosk's to read).
+    ServerSnapshot snapshot();
+    // The six posts' stored names, as a kiosk reads them.
+    StoredLists readStoredLists();
+
+private:
+    ServerConnection& operatorSession();
+    std::optional<int64_t> storePostLists(
+        const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly);
+
+    std::string m_conninfo;
+    ServerConnection m_kiosk;
+    std::unique_ptr<ServerConnection> m_operator;
+    // The tokens of a check-in and of votes whose replies may have been lost: sending the same
+    // attempt again counts it once, whatever happened to the first.
+    std::optional<std::pair<std::string, std::string>> m_checkInInDoubt;  // folded name, token
+    std::map<PostId, std::string> m_votesInDoubt;
+};
+
+}  // namespace urna::server

@@ -1,0 +1,34 @@
+#include "stores/server_election_state.h"
+
+#include <algorithm>
+
+#include "folder_store/folder_election_state.h"
+#include "folder_store/paths.h"
+
+namespace urna::server {
+
+ElectionState readElectionState(ServerElection& election, std::string_view exePath) {
+    const ServerSnapshot snapshot = election.snapshot();
+    ElectionState state;
+    state.folder = ExtractFilePath(exePath);
+    state.server = election.serverLabel();
+    state.voters = snapshot.voters;
+    state.listsVersion = snapshot.listsVersion;
+    fillAndCheckPosts(state, snapshot.lists, snapshot.counts,
+                      [&](PostId) { return "сервер выборов " + state.server; });
+    // The kiosks would show their ballots' own captions for names.
+    const bool anyName = std::ranges::any_of(snapshot.lists, [](const auto& post) {
+        return std::ranges::any_of(post, [](const auto& name) { return name.has_value(); });
+    });
+    if (!anyName) {
+        state.problems.push_back({Problem::Kind::NoListsOnServer, state.server, std::nullopt, 0,
+                                  "на сервере выборов " + state.server +
+                                      " не задан ни один список кандидатов: загрузите их "
+                                      "(urna-operator lists import) или задайте на страницах "
+                                      "настроек киоска"});
+    }
+    checkSettingsFile(state, exePath);
+    return state;
+}
+
+}  // namespace urna::server
