@@ -222,9 +222,8 @@ int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>&
     return *storePostLists(allPosts(lists), false);
 }
 
-std::optional<int64_t> ServerElection::storeAllListsBeforeVoting(
-    const std::array<const CandidateList*, 6>& lists) {
-    return storePostLists(allPosts(lists), true);
+bool ServerElection::storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) {
+    return storePostLists(allPosts(lists), true).has_value();
 }
 
 std::optional<int64_t> ServerElection::storePostLists(

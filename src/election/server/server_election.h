@@ -74,10 +74,6 @@ public:
     // The operator's session only: storeLists for the six posts at once in catalogue order (a
     // lists import), nullptr keeping a post's list and counts; returns the new version.
     int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
-    // storeAllLists while the election has neither a check-in nor a vote, checked in the same
-    // transaction; nothing, storing nothing, once it has either.
-    std::optional<int64_t> storeAllListsBeforeVoting(
-        const std::array<const CandidateList*, 6>& lists);
     // The operator's session only: moves the election into the archive tables (nothing is
     // deleted); returns the archive's number.
     int newElection(bool keepLists);
@@ -88,10 +84,12 @@ public:
     // is one).
     StoredLists readStoredLists() override;
 
-    // The verbs of urna-operator, in server_election_operator.cpp. The election's state is the
-    // operator's only, read in one snapshot.
+    // The verbs of urna-operator, in server_election_operator.cpp but for storeListsBeforeVoting,
+    // which stays beside storeAllLists. The state is the operator's only, read in one snapshot.
     ElectionState readElectionState() override;
     bool operatorReadsElection() const override { return true; }
+    // The operator's session only: storeAllLists while the election has neither a check-in nor a
+    // vote, checked in the same transaction.
     bool storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) override;
     // Moves the election into the archive tables in one transaction; stamp plays no part.
     NewElection startNewElection(bool keepLists, std::string_view stamp) override;

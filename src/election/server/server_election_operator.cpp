@@ -9,10 +9,6 @@ ElectionState ServerElection::readElectionState() {
     return server::readElectionState(*this, m_exePath);
 }
 
-bool ServerElection::storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) {
-    return storeAllListsBeforeVoting(lists).has_value();
-}
-
 ElectionStore::NewElection ServerElection::startNewElection(bool keepLists, std::string_view) {
     const int archive = newElection(keepLists);
     return {
