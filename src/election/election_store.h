@@ -8,10 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "election/catalogue.h"
 #include "election/counts.h"
+#include "election/election_state.h"
 
 namespace urna {
 
@@ -78,6 +82,57 @@ public:
 
     // Whether other kiosks count in this election too (a server's), or this kiosk alone.
     virtual bool sharedByKiosks() const { return false; }
+
+    // What urna-operator's verbs ask of the election as a whole. Texts are for the operator
+    // (UTF-8): each store names its own place, so the verbs word nothing store by store.
+
+    // The whole election read at one moment, with every problem the committee should know of
+    // before it trusts the numbers (status and report).
+    virtual ElectionState readElectionState() = 0;
+    // Whether readElectionState needs the operator's sign-in first (a server shows how many have
+    // checked in to the operator alone).
+    virtual bool operatorReadsElection() const { return false; }
+    // Raises the error a results page would stop on when it reads the counts (a count that is no
+    // number), so that no report is half made.
+    virtual void checkCountsAsResultsRead() {}
+    // The six posts' stored names, as a kiosk reads them.
+    virtual StoredLists readStoredLists() = 0;
+    // Stores the given posts' lists at once (nullptr: the post keeps its list and counts), their
+    // counts zeroed, while the election has neither a check-in nor a count other than 0 (one that
+    // is no number included); false, storing nothing, once it has.
+    virtual bool storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) = 0;
+
+    struct NewElection {
+        std::string journalPlace;         // where the last election went, for the journal
+        std::vector<std::string> report;  // what moved and what the new election holds, by line
+    };
+    // Moves the election into the archive, deleting nothing, and starts an empty one (keepLists:
+    // with the same lists); stamp names the archive where the store names it by the time.
+    virtual NewElection startNewElection(bool keepLists, std::string_view stamp) = 0;
+    // The line that follows an error of startNewElection: what became of the election.
+    virtual std::string newElectionFailedText() const = 0;
+
+    // Keeps every kiosk off the election's data for the store's life, while the operator changes
+    // it: nothing when done or not needed, else why not, with nothing changed.
+    virtual std::optional<std::string> keepKiosksOff() { return std::nullopt; }
+    // Why lists cannot be stored before the last new election is finished, if it was cut short.
+    virtual std::optional<std::string> newElectionUnfinished() { return std::nullopt; }
+    // Why the operator cannot sign in at all (no sign-in is set), else nothing.
+    virtual std::optional<std::string> operatorSignInUnset() { return std::nullopt; }
+    // The refusal of a wrong login or password.
+    virtual std::string signInRefusedText() const = 0;
+
+    // The lines status shows after the kiosk folder's: whether the kiosk runs on it, or the
+    // shared election's server and its lists' version.
+    virtual std::vector<std::string> placeLines(const ElectionState& state) const = 0;
+    // The check-ins where the store keeps them: "в папке избирателей 3 отметки", or, with none,
+    // that nobody has checked in.
+    virtual std::string checkInsText(int64_t voters) const = 0;
+    // After "совпадают с записанными" and "загружены из ФАЙЛ": where the lists are and where they
+    // went (" на сервере выборов X", " на сервер выборов X"), nothing where the messages need no
+    // place.
+    virtual std::string listsAtText() const { return {}; }
+    virtual std::string listsToText() const { return {}; }
 };
 
 }  // namespace urna

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/file_system.h"
 #include "election/election_store.h"
+#include "folder_store/kiosk_lock.h"
 
 namespace urna {
 
@@ -36,6 +38,23 @@ public:
     // Reads the voters folder for the check-ins' lookups on a worker thread.
     void prepareForCheckIns() override;
 
+    // The verbs of urna-operator, in folder_election_operator.cpp.
+    ElectionState readElectionState() override;
+    void checkCountsAsResultsRead() override;
+    StoredLists readStoredLists() override;
+    bool storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) override;
+    // Moves the election into archive/<stamp>/ in the kiosk folder, or finishes a move cut short.
+    NewElection startNewElection(bool keepLists, std::string_view stamp) override;
+    std::string newElectionFailedText() const override;
+    // Takes the kiosk folder's lock, which a running kiosk holds.
+    std::optional<std::string> keepKiosksOff() override;
+    std::optional<std::string> newElectionUnfinished() override;
+    // No settings file beside the kiosk.
+    std::optional<std::string> operatorSignInUnset() override;
+    std::string signInRefusedText() const override;
+    std::vector<std::string> placeLines(const ElectionState& state) const override;
+    std::string checkInsText(int64_t voters) const override;
+
 private:
     // The page's counts, read first when no whole read of them has been made (raising the read's
     // error, or "'%s' is not a valid integer value" once the counts are taken).
@@ -47,6 +66,7 @@ private:
     std::array<std::optional<PageTallies>, 3> m_counts;
     int64_t m_listsVersion = 0;
     std::array<int64_t, 3> m_pageListsVersion{};  // the version each page's lists were stored at
+    std::unique_ptr<KioskLock> m_operatorLock;    // keepKiosksOff's
 };
 
 }  // namespace urna

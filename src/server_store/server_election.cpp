@@ -96,8 +96,8 @@ std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, in
 
 }  // namespace
 
-ServerElection::ServerElection(std::string conninfo)
-    : m_conninfo(std::move(conninfo)), m_kiosk(m_conninfo) {}
+ServerElection::ServerElection(std::string conninfo, std::string exePath)
+    : m_conninfo(std::move(conninfo)), m_exePath(std::move(exePath)), m_kiosk(m_conninfo) {}
 
 ServerElection::~ServerElection() = default;
 
@@ -222,9 +222,8 @@ int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>&
     return *storePostLists(allPosts(lists), false);
 }
 
-std::optional<int64_t> ServerElection::storeAllListsBeforeVoting(
-    const std::array<const CandidateList*, 6>& lists) {
-    return storePostLists(allPosts(lists), true);
+bool ServerElection::storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) {
+    return storePostLists(allPosts(lists), true).has_value();
 }
 
 std::optional<int64_t> ServerElection::storePostLists(
@@ -306,8 +305,9 @@ ServerSnapshot ServerElection::snapshot() {
 }
 
 StoredLists ServerElection::readStoredLists() {
+    ServerConnection& session = m_operator ? *m_operator : m_kiosk;
     const ServerResult result =
-        m_kiosk.run("SELECT post, slot, name FROM urna.read_lists($1)", {kAllPosts});
+        session.run("SELECT post, slot, name FROM urna.read_lists($1)", {kAllPosts});
     StoredLists lists;
     for (int row = 0; row < result.rows(); ++row) {
         if (const auto at = postAndSlot(result, row))

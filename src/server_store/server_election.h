@@ -38,9 +38,10 @@ struct ServerStatus {
 
 class ServerElection : public ElectionStore {
 public:
-    // The kiosk's connection string (no password in it: see checkKioskConninfo). Nothing
+    // The kiosk's connection string (no password in it: see checkKioskConninfo) and the path of
+    // the kiosk's executable, whose settings file beside it the election's state checks. Nothing
     // connects until the first operation.
-    explicit ServerElection(std::string conninfo);
+    explicit ServerElection(std::string conninfo, std::string exePath = {});
     ~ServerElection() override;
 
     const std::string& serverLabel() const { return m_kiosk.serverLabel(); }
@@ -73,18 +74,31 @@ public:
     // The operator's session only: storeLists for the six posts at once in catalogue order (a
     // lists import), nullptr keeping a post's list and counts; returns the new version.
     int64_t storeAllLists(const std::array<const CandidateList*, 6>& lists);
-    // storeAllLists while the election has neither a check-in nor a vote, checked in the same
-    // transaction; nothing, storing nothing, once it has either.
-    std::optional<int64_t> storeAllListsBeforeVoting(
-        const std::array<const CandidateList*, 6>& lists);
     // The operator's session only: moves the election into the archive tables (nothing is
     // deleted); returns the archive's number.
     int newElection(bool keepLists);
     ServerStatus status();
     // The operator's session only (how many have checked in is no kiosk's to read).
     ServerSnapshot snapshot();
-    // The six posts' stored names, as a kiosk reads them.
-    StoredLists readStoredLists();
+    // The six posts' stored names, as a kiosk reads them (in the operator's session once there
+    // is one).
+    StoredLists readStoredLists() override;
+
+    // The verbs of urna-operator, in server_election_operator.cpp but for storeListsBeforeVoting,
+    // which stays beside storeAllLists. The state is the operator's only, read in one snapshot.
+    ElectionState readElectionState() override;
+    bool operatorReadsElection() const override { return true; }
+    // The operator's session only: storeAllLists while the election has neither a check-in nor a
+    // vote, checked in the same transaction.
+    bool storeListsBeforeVoting(const std::array<const CandidateList*, 6>& lists) override;
+    // Moves the election into the archive tables in one transaction; stamp plays no part.
+    NewElection startNewElection(bool keepLists, std::string_view stamp) override;
+    std::string newElectionFailedText() const override;
+    std::string signInRefusedText() const override;
+    std::vector<std::string> placeLines(const ElectionState& state) const override;
+    std::string checkInsText(int64_t voters) const override;
+    std::string listsAtText() const override;
+    std::string listsToText() const override;
 
 private:
     ServerConnection& operatorSession();
@@ -92,6 +106,7 @@ private:
         const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly);
 
     std::string m_conninfo;
+    std::string m_exePath;
     ServerConnection m_kiosk;
     std::unique_ptr<ServerConnection> m_operator;
     // The tokens of a check-in and of votes whose replies may have been lost: sending the same

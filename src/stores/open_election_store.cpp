@@ -11,7 +11,7 @@ namespace urna {
 
 std::unique_ptr<ElectionStore> openElectionStore(std::string_view exePath) {
     if (const std::optional<std::string> conninfo = readServerConninfo(exePath))
-        return std::make_unique<server::ServerElection>(*conninfo);
+        return std::make_unique<server::ServerElection>(*conninfo, std::string(exePath));
     return std::make_unique<FolderElection>(std::string(exePath));
 }
 

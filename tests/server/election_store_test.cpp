@@ -96,6 +96,44 @@ TEST_P(EveryStore, AVoteOnListsStoredOverSinceIsRefusedAndNotCounted) {
     store().endOperatorSession();
 }
 
+// What the operator's commands see: one check-in and its vote keep the lists from being stored
+// over, until a new election (keeping the lists) empties the election again.
+TEST_P(EveryStore, AnElectionUnderWayKeepsItsListsUntilANewElection) {
+    ASSERT_TRUE(store().signInOperator(kOperatorLogin, kOperatorPassword));
+    const CandidateList first = candidateList({"Первый", "Вторая"});
+    const CandidateList second = candidateList({"Третий"});
+    std::array<const CandidateList*, 6> lists{};
+    lists[static_cast<size_t>(PostId::Kraeved)] = &first;
+    ASSERT_TRUE(store().storeListsBeforeVoting(lists));
+    EXPECT_EQ(store().readStoredLists()[static_cast<size_t>(PostId::Kraeved)][1],
+              std::optional<std::string>(first[1]));
+
+    PageCandidates names;
+    const int64_t version = store().readCandidates(ElectionPage::Page3, names);
+    ASSERT_TRUE(store().checkIn("Иванов Иван").accepted);
+    store().castVote(PostId::Kraeved, 2, version);
+    store().closeBallotPage(ElectionPage::Page3);
+    ElectionState state = store().readElectionState();
+    EXPECT_EQ(state.voters, 1);
+    EXPECT_EQ(state.posts[static_cast<size_t>(PostId::Kraeved)].slotStates[1].votes(), 1);
+
+    lists[static_cast<size_t>(PostId::Kraeved)] = &second;
+    EXPECT_FALSE(store().storeListsBeforeVoting(lists));
+    EXPECT_EQ(store().readStoredLists()[static_cast<size_t>(PostId::Kraeved)][0],
+              std::optional<std::string>(first[0]));
+
+    store().startNewElection(true, "2026-12-22_18-40-05");
+    state = store().readElectionState();
+    EXPECT_EQ(state.voters, 0);
+    EXPECT_EQ(state.posts[static_cast<size_t>(PostId::Kraeved)].votes(), 0);
+    EXPECT_EQ(store().readStoredLists()[static_cast<size_t>(PostId::Kraeved)][1],
+              std::optional<std::string>(first[1]));
+    EXPECT_TRUE(store().storeListsBeforeVoting(lists));
+    EXPECT_EQ(store().readStoredLists()[static_cast<size_t>(PostId::Kraeved)][0],
+              std::optional<std::string>(second[0]));
+    store().endOperatorSession();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, EveryStore, ::testing::Values(Kept::InFolder, Kept::OnServer),
                          [](const auto& info) {
                              return info.param == Kept::InFolder ? "Folder" : "Server";

@@ -12,16 +12,10 @@
 #include "commands.h"
 #include "election/candidate_lists_csv.h"
 #include "election/election_state.h"
-#include "folder_store/election_archive.h"
-#include "folder_store/folder_election_state.h"
-#include "folder_store/folder_lists_csv.h"
-#include "folder_store/operator_settings.h"
-#include "folder_store/page_files.h"
 #include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
-#include "server_sign_in.h"
-#include "server_store/server_election.h"
+#include "stores/open_election_store.h"
 
 namespace urna::tool {
 namespace {
@@ -93,20 +87,6 @@ bool sameAsStored(const ImportedLists& imported, const StoredLists& stored) {
     return true;
 }
 
-// A name checked in, or a count that is not zero (one that is no number included: storing would
-// overwrite it).
-bool votingUnderWay(const ElectionState& state) {
-    if (state.voters > 0)
-        return true;
-    for (const PostState& post : state.posts) {
-        for (const SlotState& slot : post.slotStates) {
-            if (slot.tally.kind == TallyRead::Kind::Invalid || slot.tally.value != 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 int sayNothingChanged(const std::string& file, const std::string& where) {
     std::fprintf(stderr,
                  "Списки кандидатов из %s совпадают с записанными%s: ничего не изменено, счета "
@@ -116,10 +96,7 @@ int sayNothingChanged(const std::string& file, const std::string& where) {
 }
 
 int exportLists(const std::string& exePath, const std::string& file) {
-    const std::optional<std::string> conninfo = readServerConninfo(exePath);
-    const std::string csv =
-        conninfo ? exportListsCsv(server::ServerElection(*conninfo).readStoredLists())
-                 : exportListsCsv(exePath);
+    const std::string csv = exportListsCsv(openElectionStore(exePath)->readStoredLists());
     if (file == "-") {
         std::fwrite(csv.data(), 1, csv.size(), stdout);
         return kExitOk;
@@ -144,43 +121,26 @@ int importLists(const std::string& exePath, const std::string& file, bool passwo
             fail(kVerb, file + ", " + error);
         return fail(kVerb, "ничего не записано");
     }
-    std::string where;
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
-        const auto election = signInToServer(*conninfo, passwordFromStdin, kVerb);
-        if (!election)
-            return kExitProblem;
-        where = " на сервер выборов " + election->serverLabel();
-        if (sameAsStored(csv.lists, election->snapshot().lists))
-            return sayNothingChanged(file, " на сервере выборов " + election->serverLabel());
-        std::array<const CandidateList*, 6> lists{};
-        for (size_t i = 0; i < lists.size(); ++i)
-            lists[i] = csv.lists[i] ? &*csv.lists[i] : nullptr;
-        if (!election->storeAllListsBeforeVoting(lists))
-            return fail(kVerb, kVotingUnderWay);
-    } else {
-        const auto lock = lockKioskFolder(exePath, kVerb);
-        if (!lock)
-            return kExitProblem;
-        // Half of the last election may be in the archive already: the lists in place would be
-        // stored over the old election's before they are archived.
-        if (const std::optional<std::string> archive = unfinishedArchiveMove(exePath)) {
-            return fail(kVerb, "перенос прошлых выборов в архив " + *archive +
-                                   " не закончен: запустите urna-operator new-election ещё раз; "
-                                   "ничего не изменено");
-        }
-        if (!operatorConfirms(exePath, passwordFromStdin, kVerb))
-            return kExitProblem;
-        if (sameAsStored(csv.lists, readStoredLists(exePath)))
-            return sayNothingChanged(file, "");
-        if (votingUnderWay(readElectionState(exePath)))
-            return fail(kVerb, kVotingUnderWay);
-        storeImportedLists(exePath, csv.lists);
-    }
+    const std::unique_ptr<ElectionStore> store = openElectionStore(exePath);
+    if (const std::optional<std::string> busy = store->keepKiosksOff())
+        return refuse(kVerb, *busy);
+    if (const std::optional<std::string> unfinished = store->newElectionUnfinished())
+        return refuse(kVerb, *unfinished);
+    if (!operatorSignsIn(*store, passwordFromStdin, kVerb))
+        return kExitProblem;
+    if (sameAsStored(csv.lists, store->readStoredLists()))
+        return sayNothingChanged(file, store->listsAtText());
+    std::array<const CandidateList*, 6> lists{};
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i] = csv.lists[i] ? &*csv.lists[i] : nullptr;
+    if (!store->storeListsBeforeVoting(lists))
+        return fail(kVerb, kVotingUnderWay);
     for (const PostId post : kPosts) {
         if (csv.lists[static_cast<size_t>(post)])
             journal::listStored(postInfo(post).tallySection);
     }
-    std::fprintf(stderr, "Списки кандидатов загружены из %s%s:\n", file.c_str(), where.c_str());
+    std::fprintf(stderr, "Списки кандидатов загружены из %s%s:\n", file.c_str(),
+                 store->listsToText().c_str());
     for (const PostId post : kPosts) {
         const auto& list = csv.lists[static_cast<size_t>(post)];
         if (!list)

@@ -7,11 +7,8 @@
 #include "base/journal.h"
 #include "command_line.h"
 #include "commands.h"
-#include "folder_store/election_archive.h"
-#include "folder_store/operator_settings.h"
 #include "operator_check.h"
-#include "people_text.h"
-#include "server_sign_in.h"
+#include "stores/open_election_store.h"
 
 namespace urna::tool {
 namespace {
@@ -41,36 +38,18 @@ constexpr const char* kHelp =
     "\n"
     "Код выхода: 0 перенесено, 1 отказ или ошибка, 2 неверный вызов.\n";
 
-void printMove(const ArchiveMove& move) {
-    journal::newElection(move.folder);
-    std::fprintf(stderr,
-                 move.finishedEarlierMove
-                     ? "Закончен прерванный перенос прошлых выборов в архив %s\n"
-                     : "Прошлые выборы перенесены в архив %s\n",
-                 move.folder.c_str());
-    for (const std::string& file : move.files)
-        std::fprintf(stderr, "  %s\n", file.c_str());
-    std::fprintf(stderr, "  voters/: %s\n",
-                 countText(static_cast<int64_t>(move.voterEntries), "отметка избирателя",
-                           "отметки избирателей", "отметок избирателей")
-                     .c_str());
-    std::fprintf(stderr, "Новые выборы: папка voters пуста, все счета равны 0.\n");
-}
-
-int newElectionOnServer(const std::string& conninfo, const Arguments& arguments) {
-    const auto election = signInToServer(conninfo, arguments.has("--password-stdin"), kVerb);
-    if (!election)
+// Moves the election once its kiosks are kept off and the operator has signed in; the exit status,
+// the reason printed when either cannot be had.
+int startNewElection(ElectionStore& store, const Arguments& arguments) {
+    if (const std::optional<std::string> busy = store.keepKiosksOff())
+        return refuse(kVerb, *busy);
+    if (!operatorSignsIn(store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
-    const bool keepLists = arguments.has("--keep-lists");
-    const int archive = election->newElection(keepLists);
-    journal::newElection("archive " + std::to_string(archive) + " on the server " +
-                         election->serverLabel());
-    std::fprintf(stderr, "Прошлые выборы перенесены в архив №%d на сервере выборов %s:\n", archive,
-                 election->serverLabel().c_str());
-    std::fprintf(stderr,
-                 "  счета, отметившиеся избиратели и списки кандидатов%s; ничего не удалено\n",
-                 keepLists ? " (списки оставлены и для новых выборов)" : "");
-    std::fprintf(stderr, "Новые выборы: ни одного отметившегося избирателя, все счета равны 0.\n");
+    const ElectionStore::NewElection done =
+        store.startNewElection(arguments.has("--keep-lists"), localTime(false));
+    journal::newElection(done.journalPlace);
+    for (const std::string& line : done.report)
+        std::fprintf(stderr, "%s\n", line.c_str());
     return kExitOk;
 }
 
@@ -83,32 +62,17 @@ int runNewElectionCommand(int argc, char** argv) {
             argc, argv, {kVerb, kHelp, {{"--keep-lists", false}, {"--password-stdin", false}}},
             arguments, folder))
         return *end;
-    const std::string exePath = kioskExePath(folder);
-    std::optional<std::string> conninfo;
+    std::unique_ptr<ElectionStore> store;
     try {
-        conninfo = readServerConninfo(exePath);
+        store = openElectionStore(kioskExePath(folder));
     } catch (const Error& error) {
         return fail(kVerb, error.message());
     }
-    if (conninfo) {
-        try {
-            return newElectionOnServer(*conninfo, arguments);
-        } catch (const Error& error) {
-            fail(kVerb, error.message());
-            return fail(kVerb,
-                        "на сервере перенос делается одной транзакцией, целиком или никак: "
-                        "urna-operator status покажет, какие выборы там теперь");
-        }
-    }
     try {
-        const auto lock = lockKioskFolder(exePath, kVerb);
-        if (!lock || !operatorConfirms(exePath, arguments.has("--password-stdin"), kVerb))
-            return kExitProblem;
-        printMove(moveElectionToArchive(exePath, arguments.has("--keep-lists"), localTime(false)));
-        return kExitOk;
+        return startNewElection(*store, arguments);
     } catch (const Error& error) {
         fail(kVerb, error.message());
-        return fail(kVerb, "перенос не закончен; запустите команду ещё раз, она его закончит");
+        return fail(kVerb, store->newElectionFailedText());
     }
 }
 

@@ -1,21 +1,16 @@
-// What the verbs that change an election ask first: that no kiosk runs on the folder (and none
-// can start while they work), and the operator's login and password.
+// What the verbs that change an election or read its check-ins ask first: the operator's login
+// and password, which the election's store checks.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "folder_store/kiosk_lock.h"
+#include "election/election_store.h"
 
 namespace urna::tool {
 
 // The login as the kiosk stores it, or nothing when windows-1251 cannot hold every character.
 std::optional<std::string> loginInCp1251(const std::string& utf8);
-
-// Takes the kiosk folder's lock for the rest of the command. Nothing, with the reason printed,
-// while a kiosk runs on the folder or when the lock cannot be taken.
-std::unique_ptr<KioskLock> lockKioskFolder(const std::string& exePath, const char* verb);
 
 struct TypedSignIn {
     std::string login;  // windows-1251
@@ -28,10 +23,13 @@ struct TypedSignIn {
 // the login.
 std::optional<TypedSignIn> readOperatorSignIn(bool passwordFromStdin, const char* verb);
 
-// Asks for the operator's login and password and checks them as the kiosk's sign-in does: on the
-// terminal with the password's echo off, or with passwordFromStdin the login on the first line of
-// standard input and the password on the second. False, with the reason printed, when they do not
-// match or cannot be read.
-bool operatorConfirms(const std::string& exePath, bool passwordFromStdin, const char* verb);
+// Asks for the operator's login and password as readOperatorSignIn does and signs in to the
+// store with them, journaling the answer. False, with the reason printed, when no sign-in is set,
+// they cannot be read or the store refuses them. Raises urna::Error when the store cannot be
+// asked.
+bool operatorSignsIn(ElectionStore& store, bool passwordFromStdin, const char* verb);
+
+// "urna-operator VERB: reason; ничего не изменено" on standard error; returns kExitProblem.
+int refuse(const char* verb, const std::string& reason);
 
 }  // namespace urna::tool

@@ -1,19 +1,8 @@
 #include "people_text.h"
 
 #include "base/codec.h"
-#include "election/election_store.h"
 
 namespace urna::tool {
-
-std::string countText(int64_t n, const char* one, const char* few, const char* many) {
-    const int64_t a = n < 0 ? -n : n;
-    const char* word = many;
-    if (a % 10 == 1 && a % 100 != 11)
-        word = one;
-    else if (a % 10 >= 2 && a % 10 <= 4 && (a % 100 < 12 || a % 100 > 14))
-        word = few;
-    return std::to_string(n) + " " + word;
-}
 
 std::string votesText(int64_t votes) {
     return countText(votes, "голос", "голоса", "голосов");
@@ -21,14 +10,6 @@ std::string votesText(int64_t votes) {
 
 std::string candidateName(const SlotState& slot) {
     return slot.name.empty() ? "(без имени)" : cp1251ToUtf8(slot.name);
-}
-
-std::string listsVersionText(int64_t listsVersion) {
-    const int64_t election = ElectionStore::electionOf(listsVersion);
-    std::string text = std::to_string(ElectionStore::changesInElection(listsVersion));
-    if (election > 0)
-        text += " (выборы № " + std::to_string(election + 1) + " на этом сервере)";
-    return text;
 }
 
 }  // namespace urna::tool

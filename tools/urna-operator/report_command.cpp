@@ -11,15 +11,11 @@
 #include "command_line.h"
 #include "commands.h"
 #include "election/election_state.h"
-#include "folder_store/folder_election_state.h"
-#include "folder_store/operator_settings.h"
-#include "folder_store/page_files.h"
-#include "folder_store/paths.h"
 #include "offscreen_gui.h"
+#include "operator_check.h"
 #include "people_text.h"
 #include "protocol_pdf.h"
-#include "server_sign_in.h"
-#include "stores/server_election_state.h"
+#include "stores/open_election_store.h"
 
 namespace urna::tool {
 namespace {
@@ -53,14 +49,6 @@ constexpr const char* kHelp =
     "  --help         эта справка\n"
     "\n"
     "Код выхода: 0 отчёт записан, 1 ошибка, 2 неверный вызов.\n";
-
-// The counts as the results pages take them: the first text that is not a number stops it all.
-void checkTalliesAsResultsPagesDo(const std::string& exePath) {
-    for (const ElectionPage page : kPages) {
-        PageTallies counts{};
-        applyTalliesUntilInvalid(readPageTallies(exePath, page), counts);
-    }
-}
 
 std::string resultsCsv(const ElectionState& state, char separator) {
     std::string csv =
@@ -150,21 +138,18 @@ int writeReport(const ElectionState& state, const Arguments& arguments) {
 }
 
 int run(const std::string& folder, const Arguments& arguments) {
-    const std::string exePath = kioskExePath(folder);
-    // The server's counts are integers: only the folder's can stop the report.
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
-        const auto election = signInToServer(*conninfo, arguments.has("--password-stdin"), kVerb);
-        if (!election)
-            return kExitProblem;
-        return writeReport(server::readElectionState(*election, exePath), arguments);
-    }
+    const std::unique_ptr<ElectionStore> store = openElectionStore(kioskExePath(folder));
+    // The counts as the results pages take them: the first text that is not a number stops it all.
     try {
-        checkTalliesAsResultsPagesDo(exePath);
+        store->checkCountsAsResultsRead();
     } catch (const Error& error) {
         fail(kVerb, error.message());
         return fail(kVerb, "отчёт не составлен; urna-operator status назовёт файл, пост и место");
     }
-    return writeReport(readElectionState(exePath), arguments);
+    if (store->operatorReadsElection() &&
+        !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
+        return kExitProblem;
+    return writeReport(store->readElectionState(), arguments);
 }
 
 }  // namespace

@@ -7,12 +7,10 @@
 #include "command_line.h"
 #include "commands.h"
 #include "election/election_state.h"
-#include "folder_store/folder_election_state.h"
-#include "folder_store/operator_settings.h"
 #include "name_check.h"
+#include "operator_check.h"
 #include "people_text.h"
-#include "server_sign_in.h"
-#include "stores/server_election_state.h"
+#include "stores/open_election_store.h"
 
 namespace urna::tool {
 namespace {
@@ -76,7 +74,7 @@ void printNameWarnings(const ElectionState& state) {
 }
 
 // The reasons the election is not ready for its first voter, beyond the problems.
-std::vector<std::string> notZero(const ElectionState& state) {
+std::vector<std::string> notZero(const ElectionState& state, const ElectionStore& store) {
     std::vector<std::string> reasons;
     for (const PostState& post : state.posts) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -88,26 +86,16 @@ std::vector<std::string> notZero(const ElectionState& state) {
         }
     }
     if (state.voters > 0) {
-        reasons.push_back(
-            (state.server.empty()
-                 ? "в папке избирателей " + countText(state.voters, "отметка", "отметки", "отметок")
-                 : "на сервере " + countText(state.voters, "отметившийся избиратель",
-                                             "отметившихся избирателя",
-                                             "отметившихся избирателей")) +
-            ": начните новые выборы (urna-operator new-election)");
+        reasons.push_back(store.checkInsText(state.voters) +
+                          ": начните новые выборы (urna-operator new-election)");
     }
     return reasons;
 }
 
-int show(const ElectionState& state, bool zero) {
+int show(const ElectionState& state, const ElectionStore& store, bool zero) {
     std::printf("Папка киоска: %s\n", state.folder.c_str());
-    if (state.server.empty()) {
-        std::printf("Киоск: %s\n", state.kioskRunning ? "работает" : "не запущен");
-    } else {
-        std::printf("Общие выборы на сервере: %s\n", state.server.c_str());
-        std::printf("Версия списков кандидатов: %s\n",
-                    listsVersionText(state.listsVersion).c_str());
-    }
+    for (const std::string& line : store.placeLines(state))
+        std::printf("%s\n", line.c_str());
     std::printf("Отметилось избирателей: %lld\n", static_cast<long long>(state.voters));
     for (const PostState& post : state.posts)
         printPost(post);
@@ -124,7 +112,7 @@ int show(const ElectionState& state, bool zero) {
     if (!zero)
         return state.problems.empty() ? kExitOk : kExitProblem;
 
-    const std::vector<std::string> reasons = notZero(state);
+    const std::vector<std::string> reasons = notZero(state, store);
     if (!reasons.empty() || !state.problems.empty()) {
         std::printf("\nПроверка перед голосованием НЕ пройдена:\n");
         for (const std::string& reason : reasons)
@@ -133,24 +121,17 @@ int show(const ElectionState& state, bool zero) {
             std::printf("  - есть проблемы, названные выше\n");
         return kExitProblem;
     }
-    const std::string nobody = state.server.empty() ? "в папке избирателей нет ни одной отметки"
-                                                    : "на сервере выборов " + state.server +
-                                                          " не отметился ни один избиратель";
     std::printf("\nПеред началом голосования, %s: все счета всех кандидатов равны 0, %s.\n",
-                localTime(true).c_str(), nobody.c_str());
+                localTime(true).c_str(), store.checkInsText(0).c_str());
     return kExitOk;
 }
 
 int run(const std::string& folder, const Arguments& arguments) {
-    const std::string exePath = kioskExePath(folder);
-    const bool zero = arguments.has("--zero");
-    if (const std::optional<std::string> conninfo = readServerConninfo(exePath)) {
-        const auto election = signInToServer(*conninfo, arguments.has("--password-stdin"), kVerb);
-        if (!election)
-            return kExitProblem;
-        return show(server::readElectionState(*election, exePath), zero);
-    }
-    return show(readElectionState(exePath), zero);
+    const std::unique_ptr<ElectionStore> store = openElectionStore(kioskExePath(folder));
+    if (store->operatorReadsElection() &&
+        !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
+        return kExitProblem;
+    return show(store->readElectionState(), *store, arguments.has("--zero"));
 }
 
 }  // namespace
