@@ -51,7 +51,8 @@ public:
     // A slot without a counter on the server reads as Missing (0 votes).
     PageTallyReads readTallies(ElectionPage page) override;
     bool sharedByKiosks() const override { return true; }
-    // Accepted exactly once over all kiosks and letter cases (the folded name is the key).
+    // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
+    // roll on the server, the roll's key).
     CheckIn checkIn(std::string_view utf8Name) override;
     // Adds one vote on the server, in the statement that reads the post's counts: the answer
     // holds every kiosk's votes that the server had counted when the vote came, and this one.
@@ -99,6 +100,12 @@ public:
     std::string checkInsText(int64_t voters) const override;
     std::string listsAtText() const override;
     std::string listsToText() const override;
+
+    // The voter roll, in server_voter_roll.cpp: the operator's session only. The kiosks' check-in
+    // consults it on the server.
+    std::optional<VoterRoll> readRoll() override;
+    void storeRoll(const std::optional<VoterRoll>& roll) override;
+    VoterLookup lookUpVoter(std::string_view utf8Name) override;
 
 private:
     ServerConnection& operatorSession();

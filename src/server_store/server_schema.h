@@ -14,7 +14,8 @@ class ServerConnection;
 
 // Version 2: a new election starts its lists' versions at the next multiple of 2^32. Version 3:
 // the names of voters are folded by Unicode's case folding (before, by windows-1251's letters).
-inline constexpr int kSchemaVersion = 3;
+// Version 5: the voter roll, which the check-in consults.
+inline constexpr int kSchemaVersion = 5;
 inline constexpr const char* kKioskGroup = "urna_kiosk";
 inline constexpr const char* kOperatorGroup = "urna_operator";
 inline constexpr const char* kOwnerRole = "urna_owner";
@@ -22,9 +23,9 @@ inline constexpr const char* kOwnerRole = "urna_owner";
 // Creates the roles, the schema, its tables and functions in the connection's database, in one
 // transaction, and grants what each role may do. Running it again brings the functions and grants
 // up to date and changes no data, but for bringing an older schema up (a version 1 or 2 schema
-// becomes version 3, its folded names with "µ" folded anew). A schema of a later version is
-// refused. The connection must be a superuser's (creating roles and the definer functions' owner
-// needs it).
+// becomes version 3, its folded names with "µ" folded anew; then each later step in turn). A schema
+// of a later version is refused. The connection must be a superuser's (creating roles and the
+// definer functions' owner needs it).
 void serverInit(ServerConnection& admin);
 
 }  // namespace urna::server

@@ -13,6 +13,12 @@
 #include "voting/zorvi2.h"
 
 namespace urna {
+
+namespace {
+constexpr const char* kNotOnRollText =
+    "Имени нет в списке избирателей. Проверьте, как оно написано.";
+}  // namespace
+
 TVoteForm1::TVoteForm1(WindowRegistry& windows)
     : BallotPage(ballotPageDesign(ElectionPage::Page1), windows) {
     // The check-in comes first in the creation order, so that Enter in the name field checks in.
@@ -24,7 +30,8 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
     buildBallot();
 }
 
-// A name that has checked in before is turned away; any other is recorded at once by its marker
+// A name that is not on the voter roll, when there is one, is turned away, and so is a name that
+// has checked in before; any other is recorded at once by its marker
 // file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
 // 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
 // No check-in is taken while a page's lists cannot be read: that page could take no vote.
@@ -40,6 +47,11 @@ void TVoteForm1::VFActivEditBtnClick() {
     } else {
         m_checkedInNotOpened.reset();
         checkIn = windows().store().checkIn(name);
+    }
+    if (!checkIn.onRoll) {
+        // The voter may have mistyped: the page stays as it was for the name to be put right.
+        showPlainBox(kNotOnRollText, journal::kNameNotOnRoll);
+        return;
     }
     if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!", journal::kNameHasVoted);
