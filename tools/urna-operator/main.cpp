@@ -20,6 +20,8 @@ constexpr Verb kVerbs[] = {
     {"report", urna::tool::runReportCommand},
     {"new-election", urna::tool::runNewElectionCommand},
     {"lists", urna::tool::runListsCommand},
+    {"roll", urna::tool::runRollCommand},
+    {"voter", urna::tool::runVoterCommand},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif

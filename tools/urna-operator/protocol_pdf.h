@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "election/election_state.h"
 
@@ -12,6 +13,8 @@ struct ProtocolHeading {
     std::string when;    // the report's date and time
     std::string folder;  // the kiosk folder
     std::string server;  // the shared election's server ("host:port"), if it holds the election
+    // Turnout against the voter roll, when there is one (rollTurnoutLines), below the voters.
+    std::vector<std::string> rollTurnout;
 };
 
 // The PDF's bytes: the heading; per post its candidates in slot order with votes, share and bar,

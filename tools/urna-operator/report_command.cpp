@@ -112,7 +112,8 @@ std::optional<int> checkOptions(const Arguments& arguments) {
     return std::nullopt;
 }
 
-int writeReport(const ElectionState& state, const Arguments& arguments) {
+int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll,
+                const Arguments& arguments) {
     for (const Problem& problem : state.problems) {
         if (problem.kind == Problem::Kind::MoreVotesThanVoters ||
             problem.kind == Problem::Kind::NegativeTally ||
@@ -124,8 +125,13 @@ int writeReport(const ElectionState& state, const Arguments& arguments) {
     }
 
     const auto title = arguments.values.find("--title");
-    const ProtocolHeading heading{title != arguments.values.end() ? title->second : kDefaultTitle,
-                                  localTime(true), state.folder, state.server};
+    ProtocolHeading heading;
+    heading.title = title != arguments.values.end() ? title->second : kDefaultTitle;
+    heading.when = localTime(true);
+    heading.folder = state.folder;
+    heading.server = state.server;
+    if (roll)
+        heading.rollTurnout = rollTurnoutLines(rollTurnout(*roll));
     const std::string pdf = renderPdf(state, heading);
     const std::string& pdfPath = arguments.values.at("--pdf");
     writeReportFile(pdfPath, pdf);
@@ -149,7 +155,8 @@ int run(const std::string& folder, const Arguments& arguments) {
     if (store->operatorReadsElection() &&
         !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
-    return writeReport(store->readElectionState(), arguments);
+    const ElectionState state = store->readElectionState();
+    return writeReport(state, store->readRoll(), arguments);
 }
 
 }  // namespace

@@ -92,11 +92,16 @@ std::vector<std::string> notZero(const ElectionState& state, const ElectionStore
     return reasons;
 }
 
-int show(const ElectionState& state, const ElectionStore& store, bool zero) {
+int show(const ElectionState& state, const std::optional<VoterRoll>& roll,
+         const ElectionStore& store, bool zero) {
     std::printf("Папка киоска: %s\n", state.folder.c_str());
     for (const std::string& line : store.placeLines(state))
         std::printf("%s\n", line.c_str());
     std::printf("Отметилось избирателей: %lld\n", static_cast<long long>(state.voters));
+    if (roll) {
+        for (const std::string& line : rollTurnoutLines(rollTurnout(*roll)))
+            std::printf("%s\n", line.c_str());
+    }
     for (const PostState& post : state.posts)
         printPost(post);
 
@@ -131,7 +136,8 @@ int run(const std::string& folder, const Arguments& arguments) {
     if (store->operatorReadsElection() &&
         !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
-    return show(store->readElectionState(), *store, arguments.has("--zero"));
+    const ElectionState state = store->readElectionState();
+    return show(state, store->readRoll(), *store, arguments.has("--zero"));
 }
 
 }  // namespace
