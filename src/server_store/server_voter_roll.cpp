@@ -25,7 +25,7 @@ void ServerElection::storeRoll(const std::optional<VoterRoll>& roll) {
     if (roll) {
         for (const RollVoter& voter : *roll) {
             keys.push_back(rollKey(voter.name));
-            names.push_back(voter.name);
+            names.push_back(normalBlanks(voter.name));
             classes.push_back(voter.className);
         }
     }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -70,6 +71,8 @@ public:
     PageCandidates storedLists(const KioskDir& dir, ElectionPage page) const;
     // How many names have checked in.
     int checkedInCount(const KioskDir& dir) const;
+    // The voter roll as urna-operator roll import stores it (nothing: roll off).
+    void putRoll(const KioskDir& dir, const std::optional<VoterRoll>& roll) const;
 
     // The server's database and a kiosk's connection string to it (server only).
     const std::string& database() const { return m_database; }
