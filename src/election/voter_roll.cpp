@@ -14,8 +14,9 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Blanks, or separators of the other kind (";;" of an empty row in a file that uses ","): no name.
 bool isBlankField(std::string_view field) {
-    return std::all_of(field.begin(), field.end(), isBlank);
+    return field.find_first_not_of(" \t,;") == std::string_view::npos;
 }
 
 std::string folded(std::string_view text) {
