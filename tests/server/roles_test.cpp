@@ -24,6 +24,10 @@ TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
         "SELECT * FROM urna.election_status()",
         "CREATE TABLE urna.mine (x integer)",
         "SELECT * FROM urna.archived_voters",
+        "SELECT * FROM urna.roll",
+        "SELECT * FROM urna.read_roll()",
+        "SELECT urna.store_roll('{}', '{}', '{}')",
+        "SELECT * FROM urna.look_up_voter('a', 'a')",
     };
     for (const char* sql : forbidden) {
         const std::string error = errorOf([&] { kioskLogin.run(sql); });

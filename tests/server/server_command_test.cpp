@@ -126,6 +126,15 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
                                     "SELECT prosrc LIKE '%<< 32%' FROM pg_proc "
                                     "WHERE proname = 'new_election'"),
               "t");
+    // A version 3 schema has no voter roll: the step to the roll adds its table.
+    testServer().adminSql(database() + "_fresh",
+                          "DROP TABLE urna.roll; UPDATE urna.schema_version SET version = 3");
+    run = serverCommand({"init", admin});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(schemaVersion(), std::to_string(server::kSchemaVersion));
+    EXPECT_EQ(testServer().adminSql(database() + "_fresh", "SELECT count(*) FROM urna.read_roll()"),
+              "0");
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
 }
 
 // Version 2's kiosks folded names by the letters of windows-1251. Unicode folds them alike but for
