@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "base/error.h"
-#include "folder_store/operator_settings.h"
 #include "folder_store/page_files.h"
+#include "folder_store/operator_settings.h"
 #include "folder_store/voter_markers.h"
 
 namespace urna {

@@ -31,10 +31,10 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
 }
 
 // A name that is not on the voter roll, when there is one, is turned away, and so is a name that
-// has checked in before; any other is recorded at once by its marker
-// file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
-// 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
-// No check-in is taken while a page's lists cannot be read: that page could take no vote.
+// has checked in before; any other is recorded at once by its marker file, opens the six posts for
+// one vote each, with nothing chosen, and shows the ballot of pages 1 and 2. A second press for
+// the voter whose turn it is (Enter pressed twice) changes nothing. No check-in is taken while a
+// page's lists cannot be read: that page could take no vote.
 void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
         return;
