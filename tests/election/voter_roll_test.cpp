@@ -129,6 +129,17 @@ TEST(VoterRoll, ABadFileOrAWrongPasswordStoresNothing) {
     EXPECT_EQ(voter(kiosk, "x").exitCode, 1);
     EXPECT_EQ(test::readFileBytes(voterRollPath(kiosk.exePath())), kStoredRoll);
 
+    // status names a roll file it cannot read, and shows the rest.
+    test::writeFileBytes(voterRollPath(kiosk.exePath()), "\"Иванов\n");
+    const Outcome status = runOperator({"status", "--kiosk", kiosk.folder()}, "");
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_NE(status.out.find("Отметилось избирателей: 0\n"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("Список избирателей не прочитан: Список избирателей " +
+                              voterRollPath(kiosk.exePath()) +
+                              " испорчен: строка 1: кавычка не закрыта\n"),
+              std::string::npos)
+        << status.out;
+
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{"off", "x"}, std::vector<std::string>{"import"},
           std::vector<std::string>{"print", "x"}})

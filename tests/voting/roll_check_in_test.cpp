@@ -1,5 +1,9 @@
 // The check-in with a voter roll: only names on it check in, however their letters' case and
 // blanks are typed; a look-alike name is another name.
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "folder_store/paths.h"
 #include "voting/voting_fixture.h"
 
@@ -39,7 +43,7 @@ TEST_P(RollCheckIn, ANameOnTheRollChecksInOnceHoweverItIsTyped) {
     EXPECT_TRUE(boxesOf("  иванов   ИВАН ").empty());
     EXPECT_TRUE(ballotOpen());
     EXPECT_EQ(voterCount(), 1);
-    for (const QString& typed : {"Иванов Иван", "ИВАНОВ  ИВАН", "  иванов иван  "}) {
+    for (const QString typed : {"Иванов Иван", "ИВАНОВ  ИВАН", "  иванов иван  "}) {
         EXPECT_EQ(boxesOf(typed),
                   std::vector<QString>{"Уважаемый " + typed + ", вы уже проголосовали!"})
             << typed.toStdString();
@@ -67,8 +71,9 @@ TEST_P(RollCheckIn, ANameNotOnTheRollIsRefusedWithNoBallotAndNoCheckIn) {
         EXPECT_FALSE(ballotOpen()) << name.toStdString();
         EXPECT_NE(journal.find("check-in refused: the name is not on the roll"), std::string::npos)
             << journal;
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             EXPECT_EQ(journal.find(name.toStdString()), std::string::npos) << journal;
+        }
     }
     EXPECT_EQ(voterCount(), 0);
     EXPECT_TRUE(boxesOf("Петрова Анна-Мария").empty()) << "the right name still checks in";
@@ -96,7 +101,26 @@ TEST_P(RollCheckIn, ARollStoredOrTakenOffCountsFromTheNextName) {
               std::vector<QString>{"Уважаемый новенький ученик, вы уже проголосовали!"});
 }
 
+// The kiosk folder's own case: its roll file.
+class RollCheckInOnTheFolder : public RollCheckIn {};
+
+// A roll that cannot be read lets no name in: the check-in stops with the error, as at a marker.
+TEST_P(RollCheckInOnTheFolder, AnUnreadableRollLetsNoNameIn) {
+    const std::string roll = voterRollPath(session.dir().exePath());
+    ASSERT_EQ(std::remove(roll.c_str()), 0);
+    ASSERT_EQ(mkdir(roll.c_str(), 0755), 0);
+    BoxRecorder boxes;
+    checkIn("Иванов Иван");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QString::fromStdString("Cannot open file \"" + roll + "\". Is a directory."));
+    EXPECT_FALSE(ballotOpen());
+    EXPECT_EQ(voterCount(), 0);
+}
+
 URNA_ON_BOTH_STORES(RollCheckIn);
+URNA_ON_THE_FOLDER(RollCheckInOnTheFolder);
 
 }  // namespace
 }  // namespace urna

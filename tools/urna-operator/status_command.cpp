@@ -137,7 +137,19 @@ int run(const std::string& folder, const Arguments& arguments) {
         !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
     const ElectionState state = store->readElectionState();
-    return show(state, store->readRoll(), *store, arguments.has("--zero"));
+    // A roll that cannot be read is one more problem: the rest of the status still shows.
+    std::optional<VoterRoll> roll;
+    std::optional<std::string> rollError;
+    try {
+        roll = store->readRoll();
+    } catch (const Error& error) {
+        rollError = error.message();
+    }
+    const int status = show(state, roll, *store, arguments.has("--zero"));
+    if (!rollError)
+        return status;
+    std::printf("Список избирателей не прочитан: %s\n", rollError->c_str());
+    return kExitProblem;
 }
 
 }  // namespace
