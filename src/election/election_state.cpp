@@ -12,8 +12,10 @@
 #include "election/atomic_file.h"
 #include "election/codec.h"
 #include "election/election_archive.h"
+#include "election/error.h"
 #include "election/kiosk_lock.h"
 #include "election/paths.h"
+#include "election/polls_file.h"
 #include "election/voter_markers.h"
 
 namespace urna {
@@ -197,6 +199,24 @@ void checkSettingsFile(ElectionState& state, std::string_view exePath) {
     }
 }
 
+namespace {
+
+void readPolls(ElectionState& state, std::string_view exePath) {
+    const std::string path = pollsFilePath(exePath);
+    for (const std::string& temporary : staleTemporaries(path)) {
+        add(state, Problem::Kind::LeftoverTemporary, temporary,
+            "остался временный файл прерванной записи: " + temporary);
+    }
+    try {
+        state.polls = readPollsFile(exePath);
+    } catch (const Error& error) {
+        add(state, Problem::Kind::Unreadable, path,
+            "состояние голосования не читается: " + error.message());
+    }
+}
+
+}  // namespace
+
 ElectionState readElectionState(std::string_view exePath) {
     ElectionState state;
     state.folder = ExtractFilePath(exePath);
@@ -214,7 +234,16 @@ ElectionState readElectionState(std::string_view exePath) {
     fillAndCheckPosts(state, lists, counts,
                       [&](PostId post) { return tallyFilePath(exePath, postInfo(post).page); });
     checkSettingsFile(state, exePath);
+    readPolls(state, exePath);
     return state;
+}
+
+bool ElectionState::untouched() const {
+    return voters == 0 && std::ranges::all_of(posts, [](const PostState& post) {
+               return std::ranges::all_of(post.slotStates, [](const SlotState& slot) {
+                   return slot.tally.kind != TallyRead::Kind::Invalid && slot.votes() == 0;
+               });
+           });
 }
 
 }  // namespace urna

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "election/catalogue.h"
+#include "election/election_store.h"
 #include "election/page_files.h"
 
 namespace urna {
@@ -65,7 +66,10 @@ struct ElectionState {
     int64_t voters = 0;
     bool kioskRunning = false;  // on the kiosk folder (the folder's lock)
     int64_t listsVersion = 0;   // the server's lists' version
+    ElectionStore::PollsState polls;
     std::vector<Problem> problems;
+    // No vote on any post and nobody checked in: the protocol is the one before the first voter.
+    bool untouched() const;
 };
 
 // Reads everything and checks it: every candidate and tally file readable and every tally an

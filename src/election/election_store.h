@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "election/catalogue.h"
@@ -42,7 +43,8 @@ public:
         return listsVersion - (electionOf(listsVersion) << 32);
     }
     // Records the name's check-in at once, unless it checked in before. The name is UTF-8, as
-    // typed: every letter counts, whether or not windows-1251 has it.
+    // typed: every letter counts, whether or not windows-1251 has it. While the polls are closed
+    // it records nothing and raises PollsClosedError (kPollsClosedText).
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
 
     enum class VoteOutcome {
@@ -78,6 +80,24 @@ public:
 
     // Whether other kiosks count in this election too (a server's), or this kiosk alone.
     virtual bool sharedByKiosks() const { return false; }
+
+    // The polls. An election starts with them open; once they are closed no name checks in (a
+    // ballot already open is still finished) and the counts are for everyone to see. While they
+    // are open the counts are the operator's only: the kiosk shows the results pages to a
+    // signed-in operator alone, and a server gives them to no kiosk login.
+    struct PollsState {
+        bool closed = false;
+        std::optional<int64_t> changedAt;  // Unix time of the last open or close; none: never
+    };
+    static constexpr const char* kPollsClosedText = "Голосование окончено.";
+    static constexpr const char* kResultsAfterCloseText =
+        "Итоги будут видны после окончания голосования.";
+    // Read anew on every call: urna-operator opens and closes the polls while kiosks run.
+    virtual PollsState readPollsState() = 0;
+    // The operator's only: on the folder, for the caller that checked the operator's password; on
+    // a server, in the operator's session. Opening open polls or closing closed ones changes
+    // nothing (the time of the change stays). Returns the state now.
+    virtual PollsState setPollsClosed(bool closed) = 0;
 };
 
 }  // namespace urna

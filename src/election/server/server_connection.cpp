@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "election/election_store.h"
 #include "election/error.h"
 #include "election/server/conninfo.h"
 #include "election/server/server_errors.h"
@@ -265,6 +266,8 @@ PGresult* ServerConnection::awaitResult() {
         fail(Failure::Broken, lostMessage(m_label, cause));
     if (state == kListsChangedState)
         throw ListsChangedError(refusalMessage(m_label, state, cause));
+    if (state == kPollsClosedState)
+        throw PollsClosedError(ElectionStore::kPollsClosedText);
     fail(Failure::Refused, refusalMessage(m_label, state, cause));
 }
 
