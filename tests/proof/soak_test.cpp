@@ -18,6 +18,7 @@
 #include "election/operator_settings.h"
 #include "election/page_files.h"
 #include "election/paths.h"
+#include "election/polls_file.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -104,7 +105,9 @@ protected:
         }
     }
 
+    // The polls close first: then the results are everyone's to see.
     void checkResultsPages() {
+        writePollsFile(session.dir().exePath(), {true, 0});
         click(widgetNamed(window("Index"), "InResultPic"));
         for (int p = 1; p <= 3; ++p) {
             QWidget* results = window(("ResultForm" + std::to_string(p)).c_str());

@@ -81,6 +81,7 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     EXPECT_EQ(status.exitCode, 0) << status.err << status.out;
     EXPECT_TRUE(contains(status.out, "Общие выборы на сервере: " + server() +
                                          "\nВерсия списков кандидатов: 1\n"
+                                         "Голосование: открыто\n"
                                          "Отметилось избирателей: 3\n"))
         << status.out;
     EXPECT_TRUE(contains(status.out,
