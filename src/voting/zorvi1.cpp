@@ -6,6 +6,8 @@
 
 #include "base/journal.h"
 #include "election/election_store.h"
+#include "base/error.h"
+#include "base/journal.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
@@ -27,7 +29,8 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
 // A name that has checked in before is turned away; any other is recorded at once by its marker
 // file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
 // 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
-// No check-in is taken while a page's lists cannot be read: that page could take no vote.
+// No check-in is taken while a page's lists cannot be read: that page could take no vote, nor
+// once the polls are closed.
 void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
         return;
@@ -39,7 +42,12 @@ void TVoteForm1::VFActivEditBtnClick() {
         checkIn = {true, m_checkedInNotOpened->second};
     } else {
         m_checkedInNotOpened.reset();
-        checkIn = windows().store().checkIn(name);
+        try {
+            checkIn = windows().store().checkIn(name);
+        } catch (const PollsClosedError& closed) {
+            showPlainBox(utf8(closed.message()));
+            return;
+        }
     }
     if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!", journal::kNameHasVoted);

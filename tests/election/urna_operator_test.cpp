@@ -205,7 +205,7 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         EXPECT_EQ(outcome.exitCode, 2) << word;
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "urna-operator: нет такой команды: " + word +
-                                   " (команды: status, report, new-election, lists, server)\n"
+                                   " (команды: status, report, new-election, lists, polls, server)\n"
                                    "Подробнее: urna-operator --help\n");
     }
 }

@@ -112,14 +112,14 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
         return testServer().adminSql(database() + "_fresh",
                                      "SELECT version FROM urna.schema_version");
     };
-    EXPECT_EQ(schemaVersion(), "3");
+    EXPECT_EQ(schemaVersion(), "4");
 
     // A version 1 schema (the same tables; a new election added one to the lists' version) is
-    // brought up to version 3, its functions replaced, its data kept.
+    // brought up to version 4, its functions replaced, its data kept.
     testServer().adminSql(database() + "_fresh", "UPDATE urna.schema_version SET version = 1");
     run = serverCommand({"init", admin});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(schemaVersion(), "3");
+    EXPECT_EQ(schemaVersion(), "4");
     EXPECT_FALSE(election.checkIn("Petrov").accepted);
     EXPECT_EQ(testServer().adminSql(database() + "_fresh",
                                     "SELECT prosrc LIKE '%<< 32%' FROM pg_proc "
@@ -142,7 +142,7 @@ TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
 
     const ProgramRun run = serverCommand({"init", admin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(sql("SELECT version FROM urna.schema_version"), "3");
+    EXPECT_EQ(sql("SELECT version FROM urna.schema_version"), "4");
     EXPECT_EQ(sql("SELECT string_agg(folded_name, '|' ORDER BY folded_name COLLATE \"C\") "
                   "FROM urna.voters"),
               "µ и µ|μ и μ|μ-мезон|ёлкин пётр");
@@ -192,10 +192,10 @@ TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
 }
 
 TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
-    adminSql("UPDATE urna.schema_version SET version = 4");
+    adminSql("UPDATE urna.schema_version SET version = 5");
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("новее этой программы (версия 4)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("новее этой программы (версия 5)"), std::string::npos) << run.err;
 
     testServer().adminSql("postgres", "CREATE DATABASE " + database() +
                                           "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "

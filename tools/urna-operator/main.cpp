@@ -20,6 +20,7 @@ constexpr Verb kVerbs[] = {
     {"report", urna::tool::runReportCommand},
     {"new-election", urna::tool::runNewElectionCommand},
     {"lists", urna::tool::runListsCommand},
+    {"polls", urna::tool::runPollsCommand},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif
