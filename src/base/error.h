@@ -24,6 +24,12 @@ public:
     using Error::Error;
 };
 
+// A check-in refused because the polls are closed: the check-in shows its plain box.
+class PollsClosedError : public Error {
+public:
+    using Error::Error;
+};
+
 // The messages the program raises. Texts are windows-1251 and paths are the file system's bytes.
 Error invalidIntegerError(std::string_view cp1251Text);  // "'%s' is not a valid integer value"
 Error unableToWriteError(std::string_view path);         // "Unable to write to %s"

@@ -1,5 +1,7 @@
 #include "election/election_state.h"
 
+#include <algorithm>
+
 #include "base/codec.h"
 
 namespace urna {
@@ -78,6 +80,14 @@ void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
                 id);
         }
     }
+}
+
+bool ElectionState::untouched() const {
+    return voters == 0 && std::ranges::all_of(posts, [](const PostState& post) {
+               return std::ranges::all_of(post.slotStates, [](const SlotState& slot) {
+                   return slot.tally.kind != TallyRead::Kind::Invalid && slot.votes() == 0;
+               });
+           });
 }
 
 }  // namespace urna

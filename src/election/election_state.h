@@ -13,6 +13,7 @@
 
 #include "election/catalogue.h"
 #include "election/counts.h"
+#include "election/polls.h"
 
 namespace urna {
 
@@ -65,7 +66,10 @@ struct ElectionState {
     int64_t voters = 0;
     bool kioskRunning = false;  // on the kiosk folder (the folder's lock)
     int64_t listsVersion = 0;   // the server's lists' version
+    PollsState polls;
     std::vector<Problem> problems;
+    // No vote on any post and nobody checked in: the protocol is the one before the first voter.
+    bool untouched() const;
 };
 
 // Fills the posts with the stored names and the counts (by PostId order) and checks what holds in

@@ -16,6 +16,7 @@
 #include "election/catalogue.h"
 #include "election/counts.h"
 #include "election/election_state.h"
+#include "election/polls.h"
 #include "election/voter_roll.h"
 
 namespace urna {
@@ -50,7 +51,8 @@ public:
     // Records the name's check-in at once, unless it checked in before. The name is UTF-8, as
     // typed: every letter counts, whether or not windows-1251 has it. With a voter roll, only a
     // name on it checks in, as the roll's name (see voter_roll.h), and that before the has-voted
-    // check.
+    // check. While the polls are closed it records nothing and raises PollsClosedError
+    // (kPollsClosedText), before the roll is looked at.
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
 
     enum class VoteOutcome {
@@ -137,6 +139,20 @@ public:
     // place.
     virtual std::string listsAtText() const { return {}; }
     virtual std::string listsToText() const { return {}; }
+
+    // The polls (election/polls.h). While they are open the counts are the operator's only: the
+    // kiosk shows the results pages to a signed-in operator alone, and a server gives them to no
+    // kiosk login.
+    using PollsState = urna::PollsState;
+    static constexpr const char* kPollsClosedText = "Голосование окончено.";
+    static constexpr const char* kResultsAfterCloseText =
+        "Итоги будут видны после окончания голосования.";
+    // Read anew on every call: urna-operator opens and closes the polls while kiosks run.
+    virtual PollsState readPollsState() = 0;
+    // The operator's only: on the folder, for the caller that checked the operator's password; on
+    // a server, in the operator's session. Opening open polls or closing closed ones changes
+    // nothing (the time of the change stays). Returns the state now.
+    virtual PollsState setPollsClosed(bool closed) = 0;
 
     // The voter roll (voter_roll.h), for urna-operator. Each store keeps it where the check-in
     // consults it; a new election keeps it.

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "election/catalogue.h"
 #include "folder_store/paths.h"
+#include "folder_store/polls_file.h"
 
 namespace urna {
 namespace {
@@ -166,6 +167,8 @@ void planPageFiles(std::string_view exePath, Journal& journal) {
         (journal.keepLists ? journal.copies : journal.files)
             .push_back(ExtractFileName(candidateFilePath(exePath, page)));
     }
+    // The archive keeps the time of its close; the new election starts with the polls open.
+    journal.files.push_back(ExtractFileName(pollsFilePath(exePath)));
 }
 
 void copyInto(FileSystem& fileSystem, const std::string& from, const std::string& name,

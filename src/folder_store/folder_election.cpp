@@ -1,10 +1,12 @@
 #include "folder_store/folder_election.h"
 
+#include <ctime>
 #include <limits>
 
 #include "base/error.h"
-#include "folder_store/page_files.h"
 #include "folder_store/operator_settings.h"
+#include "folder_store/page_files.h"
+#include "folder_store/polls_file.h"
 #include "folder_store/voter_markers.h"
 
 namespace urna {
@@ -52,6 +54,8 @@ PageTallies& FolderElection::countsOf(ElectionPage page) {
 }
 
 ElectionStore::CheckIn FolderElection::checkIn(std::string_view utf8Name) {
+    if (readPollsState().closed)
+        throw PollsClosedError(kPollsClosedText);
     std::string voter(utf8Name);
     if (const std::optional<VoterRoll> roll = readRollFile()) {
         const RollVoter* onRoll = findOnRoll(*roll, utf8Name);
@@ -103,6 +107,19 @@ void FolderElection::prepareForCheckIns() {
 
 bool FolderElection::signInOperator(std::string_view cp1251Login, std::string_view password) {
     return operatorSignInMatches(m_exePath, cp1251Login, password, m_fileSystem);
+}
+
+ElectionStore::PollsState FolderElection::readPollsState() {
+    return readPollsFile(m_exePath, m_fileSystem);
+}
+
+ElectionStore::PollsState FolderElection::setPollsClosed(bool closed) {
+    const PollsState now = readPollsState();
+    if (now.closed == closed)
+        return now;
+    const PollsState changed{closed, static_cast<int64_t>(std::time(nullptr))};
+    writePollsFile(m_exePath, changed, m_fileSystem);
+    return changed;
 }
 
 }  // namespace urna

@@ -26,6 +26,7 @@ public:
     // The first whole read of a page's counts is the one the store counts on (a stored text that
     // is not a number counts from 0).
     PageTallyReads readTallies(ElectionPage page) override;
+    // Reads the polls file first: urna-operator may have closed the polls since the last one.
     CheckIn checkIn(std::string_view utf8Name) override;
     // Stores the page's counts whole with the vote, so a counted vote survives a crash. Refused
     // only for a ballot labelled before its page's lists were last stored.
@@ -37,6 +38,10 @@ public:
     void endOperatorSession() override {}
     // Reads the voters folder for the check-ins' lookups on a worker thread.
     void prepareForCheckIns() override;
+    // The polls file (polls_file.h), written without the folder's lock, which a running kiosk
+    // holds: the file is replaced atomically and read anew each time.
+    PollsState readPollsState() override;
+    PollsState setPollsClosed(bool closed) override;
 
     // The verbs of urna-operator, in folder_election_operator.cpp.
     ElectionState readElectionState() override;

@@ -10,10 +10,12 @@
 #include <cstdio>
 
 #include "base/atomic_file.h"
+#include "base/error.h"
 #include "folder_store/election_archive.h"
 #include "folder_store/kiosk_lock.h"
 #include "folder_store/page_files.h"
 #include "folder_store/paths.h"
+#include "folder_store/polls_file.h"
 #include "folder_store/voter_markers.h"
 
 namespace urna {
@@ -105,6 +107,20 @@ void readVoters(ElectionState& state, std::string_view exePath) {
     ::closedir(dir);
 }
 
+void readPolls(ElectionState& state, std::string_view exePath) {
+    const std::string path = pollsFilePath(exePath);
+    for (const std::string& temporary : staleTemporaries(path)) {
+        add(state, Problem::Kind::LeftoverTemporary, temporary,
+            "остался временный файл прерванной записи: " + temporary);
+    }
+    try {
+        state.polls = readPollsFile(exePath);
+    } catch (const Error& error) {
+        add(state, Problem::Kind::Unreadable, path,
+            "состояние голосования не читается: " + error.message());
+    }
+}
+
 }  // namespace
 
 void checkSettingsFile(ElectionState& state, std::string_view exePath) {
@@ -145,6 +161,7 @@ ElectionState readElectionState(std::string_view exePath) {
     fillAndCheckPosts(state, lists, counts,
                       [&](PostId post) { return tallyFilePath(exePath, postInfo(post).page); });
     checkSettingsFile(state, exePath);
+    readPolls(state, exePath);
     return state;
 }
 

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/ini_file.h"
 #include "folder_store/paths.h"
+#include "folder_store/polls_file.h"
 
 namespace urna {
 
@@ -153,6 +154,9 @@ void removeStaleTemporariesOfKiosk(std::string_view exePath, FileSystem& fileSys
         removeStaleTemporaries(tallyFilePath(exePath, page), fileSystem);
     }
     removeStaleTemporaries(operatorSettingsPath(exePath), fileSystem);
+    // urna-operator replaces the polls file without the lock: a temporary of a close under way
+    // may go too, and that close then fails and says so.
+    removeStaleTemporaries(pollsFilePath(exePath), fileSystem);
 }
 
 }  // namespace urna

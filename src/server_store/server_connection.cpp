@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "server_store/conninfo.h"
 #include "server_store/server_errors.h"
+#include "election/election_store.h"
 
 namespace urna::server {
 namespace {
@@ -265,6 +266,8 @@ PGresult* ServerConnection::awaitResult() {
         fail(Failure::Broken, lostMessage(m_label, cause));
     if (state == kListsChangedState)
         throw ListsChangedError(refusalMessage(m_label, state, cause));
+    if (state == kPollsClosedState)
+        throw PollsClosedError(ElectionStore::kPollsClosedText);
     fail(Failure::Refused, refusalMessage(m_label, state, cause));
 }
 

@@ -133,8 +133,9 @@ int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names)
 }
 
 PageTallyReads ServerElection::readTallies(ElectionPage page) {
+    ServerConnection& reader = m_operator ? *m_operator : m_kiosk;
     const ServerResult result =
-        m_kiosk.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
+        reader.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
     PageTallyReads reads;
     for (int row = 0; row < result.rows(); ++row) {
         const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
@@ -286,6 +287,27 @@ ServerSnapshot ServerElection::snapshot() {
         }
     }
     return snapshot;
+}
+
+namespace {
+
+ElectionStore::PollsState pollsStateOf(const ServerResult& result) {
+    ElectionStore::PollsState state;
+    state.closed = result.boolean(0, 0);
+    if (!result.isNull(0, 1))
+        state.changedAt = result.integer(0, 1);
+    return state;
+}
+
+}  // namespace
+
+ElectionStore::PollsState ServerElection::readPollsState() {
+    return pollsStateOf(m_kiosk.run("SELECT closed, changed_at FROM urna.polls_state()"));
+}
+
+ElectionStore::PollsState ServerElection::setPollsClosed(bool closed) {
+    return pollsStateOf(operatorSession().run("SELECT closed, changed_at FROM urna.set_polls($1)",
+                                              {closed ? "true" : "false"}));
 }
 
 StoredLists ServerElection::readStoredLists() {

@@ -48,14 +48,17 @@ public:
 
     // A post without a stored list keeps the reader's names, as readPageCandidates does.
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
-    // A slot without a counter on the server reads as Missing (0 votes).
+    // A slot without a counter on the server reads as Missing (0 votes). Read in the operator's
+    // session while there is one: while the polls are open the server gives a kiosk's login no
+    // counts, and they read as Missing.
     PageTallyReads readTallies(ElectionPage page) override;
     bool sharedByKiosks() const override { return true; }
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
-    // roll on the server, the roll's key).
+    // roll on the server, the roll's key); the server refuses it once the polls are closed.
     CheckIn checkIn(std::string_view utf8Name) override;
     // Adds one vote on the server, in the statement that reads the post's counts: the answer
-    // holds every kiosk's votes that the server had counted when the vote came, and this one.
+    // holds every kiosk's votes that the server had counted when the vote came, and this one
+    // (while the polls are open, and no operator is signed in, this one alone).
     // Refused when any list changed since listsVersion; past 2147483647 "Integer overflow".
     Vote castVote(PostId post, int slot, int64_t listsVersion) override;
     // Every vote was counted as it was cast: a ballot page's close has nothing left to store.
@@ -70,6 +73,9 @@ public:
     // cannot be asked. A new sign-in, right or wrong, ends the session before it.
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override;
+    PollsState readPollsState() override;
+    // The operator's session only; the server keeps the time of the change.
+    PollsState setPollsClosed(bool closed) override;
 
     int64_t listsVersion();
     // The operator's session only: storeLists for the six posts at once in catalogue order (a

@@ -8,6 +8,8 @@ namespace urna::server {
 
 // The SQLSTATE the vote function raises when the lists changed since the ballot was labelled.
 inline constexpr std::string_view kListsChangedState = "UL001";
+// The SQLSTATE the check-in function raises once the polls are closed.
+inline constexpr std::string_view kPollsClosedState = "UL002";
 
 std::string unreachableMessage(std::string_view server, std::string_view cause);
 std::string lostMessage(std::string_view server, std::string_view cause);

@@ -43,8 +43,10 @@ BEGIN
     IF stored > 5 THEN
         RAISE EXCEPTION 'схема выборов на сервере новее этой программы (версия %)', stored;
     ELSIF stored IS NULL THEN
-        INSERT INTO urna.schema_version VALUES (3);
-    ELSIF stored < 3 THEN
+        INSERT INTO urna.schema_version VALUES (4);
+        stored := 4;
+    END IF;
+    IF stored < 3 THEN
         -- Versions 1 and 2 had the same tables; their functions are replaced below. Their kiosks
         -- folded the names of voters by the letters of windows-1251, which Unicode folds alike but
         -- for the micro sign: its names are folded anew (a name checked in both ways keeps both
@@ -52,7 +54,11 @@ BEGIN
         UPDATE urna.voters v SET folded_name = replace(v.folded_name, 'µ', 'μ')
             WHERE strpos(v.folded_name, 'µ') > 0 AND NOT EXISTS (
                 SELECT FROM urna.voters w WHERE w.folded_name = replace(v.folded_name, 'µ', 'μ'));
-        UPDATE urna.schema_version SET version = 3;
+    END IF;
+    -- Version 4 adds the polls' table below, which starts with the polls open, and functions
+    -- that read it.
+    IF stored < 4 THEN
+        UPDATE urna.schema_version SET version = 4;
     END IF;
 END $$;
 
@@ -71,6 +77,13 @@ CREATE TABLE IF NOT EXISTS urna.counters (
     count integer NOT NULL,
     PRIMARY KEY (post, slot));
 CREATE TABLE IF NOT EXISTS urna.voters (folded_name text PRIMARY KEY);
+-- The polls: open (closed = false) from the start; changed_at is the time of the last open or
+-- close, NULL while the election has had none.
+CREATE TABLE IF NOT EXISTS urna.polls (
+    only_row boolean PRIMARY KEY DEFAULT true CHECK (only_row),
+    closed boolean NOT NULL,
+    changed_at timestamptz);
+INSERT INTO urna.polls VALUES (true, false, NULL) ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS urna.receipts (token bytea PRIMARY KEY);
 
 CREATE TABLE IF NOT EXISTS urna.archived_elections (
@@ -100,6 +113,10 @@ CREATE OR REPLACE FUNCTION urna.check_in(p_folded_name text, p_token bytea,
                                          OUT accepted boolean, OUT lists_version bigint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
 BEGIN
+    -- No check-in once the polls are closed; a check-in that the close finds under way counts.
+    IF (SELECT p.closed FROM urna.polls p) THEN
+        RAISE EXCEPTION 'голосование окончено' USING ERRCODE = 'UL002';
+    END IF;
     INSERT INTO urna.voters (folded_name) VALUES (p_folded_name) ON CONFLICT DO NOTHING;
     IF FOUND THEN
         INSERT INTO urna.receipts (token) VALUES (p_token);
@@ -146,12 +163,32 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
     ORDER BY l.post, l.slot
 $$;
 
+-- While the polls are open the counts are the operators' only: a kiosk's login reads none (its
+-- ballots need none, and its results pages open to the operator's own login).
 CREATE OR REPLACE FUNCTION urna.read_counts(p_posts smallint[])
 RETURNS TABLE (post smallint, slot smallint, count integer)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
-    SELECT c.post, c.slot, c.count FROM urna.counters c WHERE c.post = ANY (p_posts)
+    SELECT c.post, c.slot, c.count FROM urna.counters c
+    WHERE c.post = ANY (p_posts)
+      AND ((SELECT p.closed FROM urna.polls p)
+           OR pg_has_role(session_user, 'urna_operator', 'USAGE'))
     ORDER BY c.post, c.slot
 $$;
+
+CREATE OR REPLACE FUNCTION urna.polls_state(OUT closed boolean, OUT changed_at bigint)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+    SELECT p.closed, extract(epoch FROM p.changed_at)::bigint FROM urna.polls p
+$$;
+
+-- Opens or closes the polls; the same state again changes nothing, its time included.
+CREATE OR REPLACE FUNCTION urna.set_polls(p_closed boolean,
+                                          OUT closed boolean, OUT changed_at bigint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+BEGIN
+    UPDATE urna.polls p SET closed = p_closed, changed_at = now() WHERE p.closed <> p_closed;
+    SELECT p.closed, extract(epoch FROM p.changed_at)::bigint INTO closed, changed_at
+    FROM urna.polls p;
+END $$;
 
 CREATE OR REPLACE FUNCTION urna.lists_version()
 RETURNS bigint
@@ -209,6 +246,7 @@ BEGIN
     DELETE FROM urna.counters;
     DELETE FROM urna.voters;
     DELETE FROM urna.receipts;
+    UPDATE urna.polls SET closed = false, changed_at = NULL;  -- a new election starts open
     IF NOT p_keep_lists THEN
         DELETE FROM urna.lists;
     END IF;
@@ -239,6 +277,10 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
 DECLARE
     voter text := p_folded_name;
 BEGIN
+    -- Closed polls refuse every name, on the roll or not (check_in says so the same way).
+    IF (SELECT p.closed FROM urna.polls p) THEN
+        RAISE EXCEPTION 'голосование окончено' USING ERRCODE = 'UL002';
+    END IF;
     on_roll := true;
     IF EXISTS (SELECT FROM urna.roll) THEN
         on_roll := EXISTS (SELECT FROM urna.roll r WHERE r.key = p_roll_key);
@@ -295,7 +337,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA urna FROM PUBLIC, urna_kiosk, urna_operato
 GRANT EXECUTE ON FUNCTION urna.check_in(text, bytea),
                           urna.count_vote(smallint, smallint, bigint, bytea),
                           urna.read_lists(smallint[]), urna.read_counts(smallint[]),
-                          urna.lists_version()
+                          urna.lists_version(), urna.polls_state()
     TO urna_kiosk;
 GRANT EXECUTE ON FUNCTION urna.check_in_on_roll(text, text, bytea) TO urna_kiosk;
 GRANT EXECUTE ON FUNCTION urna.store_roll(text[], text[], text[]), urna.read_roll(),
@@ -303,7 +345,8 @@ GRANT EXECUTE ON FUNCTION urna.store_roll(text[], text[], text[]), urna.read_rol
     TO urna_operator;
 GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint[]),
                           urna.lists_version(), urna.store_lists(smallint[], text[]),
-                          urna.new_election(boolean), urna.election_status()
+                          urna.new_election(boolean), urna.election_status(),
+                          urna.polls_state(), urna.set_polls(boolean)
     TO urna_operator;
 COMMIT;
 )sql";

@@ -3,8 +3,9 @@
 // Everything lives in the schema "urna", owned by the role urna_owner, which cannot log in. The
 // kiosks sign in as login roles in the group urna_kiosk, which may only call the functions that
 // check in a name, count one vote and read lists, counts and the lists' version; no table is open
-// to them. Operators sign in as their own login roles in the group urna_operator, which may also
-// store lists (zeroing their counts), start a new election and read the status. Every function
+// to them; while the polls are open the counts read as none to them. Operators sign in as their own
+// login roles in the group urna_operator, which may also store lists (zeroing their counts), open
+// and close the polls, start a new election and read the status. Every function
 // runs as the owner (SECURITY DEFINER) with a fixed search_path.
 #pragma once
 
@@ -14,6 +15,7 @@ class ServerConnection;
 
 // Version 2: a new election starts its lists' versions at the next multiple of 2^32. Version 3:
 // the names of voters are folded by Unicode's case folding (before, by windows-1251's letters).
+// Version 4: the polls open and close; while they are open no kiosk login reads the counts.
 // Version 5: the voter roll, which the check-in consults.
 inline constexpr int kSchemaVersion = 5;
 inline constexpr const char* kKioskGroup = "urna_kiosk";
@@ -23,9 +25,9 @@ inline constexpr const char* kOwnerRole = "urna_owner";
 // Creates the roles, the schema, its tables and functions in the connection's database, in one
 // transaction, and grants what each role may do. Running it again brings the functions and grants
 // up to date and changes no data, but for bringing an older schema up (a version 1 or 2 schema
-// becomes version 3, its folded names with "µ" folded anew; then each later step in turn). A schema
-// of a later version is refused. The connection must be a superuser's (creating roles and the
-// definer functions' owner needs it).
+// has its folded names with "µ" folded anew; an older schema gets the polls, open, and an empty
+// voter roll). A schema of a later version is refused. The connection must be a superuser's
+// (creating roles and the definer functions' owner needs it).
 void serverInit(ServerConnection& admin);
 
 }  // namespace urna::server

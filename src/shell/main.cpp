@@ -5,11 +5,14 @@
 
 #include "base/journal.h"
 #include "election/election_store.h"
+#include "base/error.h"
+#include "base/journal.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"
 #include "ui/image_control.h"
 #include "ui/look.h"
+#include "ui/message_boxes.h"
 #include "ui/picture.h"
 #include "ui/text.h"
 
@@ -89,6 +92,7 @@ bool TIndex::endOperatorSession() {
         if (!m_kiosk.setupWindow(page).Close())
             return false;
     }
+    closeResultsBeforeTheClose();
     if (m_optionsPic->isEnabled())
         journal::operatorSessionEnded();
     m_kiosk.store().endOperatorSession();
@@ -109,8 +113,31 @@ void TIndex::InOptionsPicClick() {
     setup.setLeft(200);
 }
 
+// While the polls are open the counts are the signed-in operator's only: a pupil who saw them
+// before and after a classmate's turn would see how the classmate voted.
 void TIndex::InResultPicClick() {
+    if (!m_optionsPic->isEnabled() && !m_kiosk.store().readPollsState().closed) {
+        showPlainBox(utf8(ElectionStore::kResultsAfterCloseText));
+        return;
+    }
     m_kiosk.resultsWindow(ElectionPage::Page1).Show();
+}
+
+// The results pages the operator opened do not stay open for the next pupil.
+void TIndex::closeResultsBeforeTheClose() {
+    bool anyShown = false;
+    for (const ElectionPage page : kPages)
+        anyShown = anyShown || m_kiosk.resultsWindow(page).isVisible();
+    if (!anyShown)
+        return;
+    try {
+        if (m_kiosk.store().readPollsState().closed)
+            return;
+    } catch (const Error&) {
+        // Not known to be closed: they close.
+    }
+    for (const ElectionPage page : kPages)
+        m_kiosk.resultsWindow(page).Close();
 }
 
 // A sign-in, right or wrong, begins a new session: the one before it ends first, while it can

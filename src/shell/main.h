@@ -21,13 +21,16 @@ public:
     void InOptionsPicClick();
     void InResultPicClick();
     void InEnterBtnClick();
-    // The settings image is disabled, both sign-in fields emptied and the store's session ended.
+    // The settings image is disabled, both sign-in fields emptied and the store's session ended;
+    // while the polls are open the results pages close with it.
     bool endOperatorSession() override;
 
 protected:
     void closeRequested() override;
 
 private:
+    void closeResultsBeforeTheClose();
+
     Kiosk& m_kiosk;
     ImageControl* m_optionsPic = nullptr;
     QLineEdit* m_logEdit = nullptr;

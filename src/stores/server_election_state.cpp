@@ -14,6 +14,7 @@ ElectionState readElectionState(ServerElection& election, std::string_view exePa
     state.server = election.serverLabel();
     state.voters = snapshot.voters;
     state.listsVersion = snapshot.listsVersion;
+    state.polls = election.readPollsState();
     fillAndCheckPosts(state, snapshot.lists, snapshot.counts,
                       [&](PostId) { return "сервер выборов " + state.server; });
     // The kiosks would show their ballots' own captions for names.

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "base/error.h"
 #include "base/journal.h"
 #include "election/election_store.h"
 #include "ui/controls.h"
@@ -34,7 +35,7 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
 // has checked in before; any other is recorded at once by its marker file, opens the six posts for
 // one vote each, with nothing chosen, and shows the ballot of pages 1 and 2. A second press for
 // the voter whose turn it is (Enter pressed twice) changes nothing. No check-in is taken while a
-// page's lists cannot be read: that page could take no vote.
+// page's lists cannot be read: that page could take no vote, nor once the polls are closed.
 void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
         return;
@@ -46,7 +47,12 @@ void TVoteForm1::VFActivEditBtnClick() {
         checkIn = {true, m_checkedInNotOpened->second};
     } else {
         m_checkedInNotOpened.reset();
-        checkIn = windows().store().checkIn(name);
+        try {
+            checkIn = windows().store().checkIn(name);
+        } catch (const PollsClosedError& closed) {
+            showPlainBox(utf8(closed.message()));
+            return;
+        }
     }
     if (!checkIn.onRoll) {
         // The voter may have mistyped: the page stays as it was for the name to be put right.

@@ -2,6 +2,7 @@
 // would leave them.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -64,6 +65,16 @@ inline std::map<std::string, std::string> filesUnder(const std::string& folder) 
                 readFileBytes(entry.path().string());
     }
     return files;
+}
+
+// A Unix time as urna-operator shows it to people: "22.12.2026 18:40", local time.
+inline std::string localTimeOf(int64_t unixTime) {
+    const std::time_t time = static_cast<std::time_t>(unixTime);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
+    return text;
 }
 
 inline void setSignIn(const KioskDir& kiosk) {

@@ -43,7 +43,8 @@ TEST(OperatorStatus, ShowsThePostsTheVotersAndWhetherAKioskRuns) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.out;
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(contains(outcome.out, "Папка киоска: " + kiosk.folder() +
-                                          "\nКиоск: не запущен\nОтметилось избирателей: 3\n"))
+                                          "\nКиоск: не запущен\nГолосование: открыто\n"
+                                          "Отметилось избирателей: 3\n"))
         << outcome.out;
     EXPECT_TRUE(contains(outcome.out,
                          "\nПрезидент\n   1. Иванов Иван — 2 голоса\n   2. Петрова Анна — 1 голос\n"

@@ -35,8 +35,11 @@ protected:
         click(widgetNamed(&kiosk().setupPage(ElectionPage::Page2), "OpNextBtn2"));
         click(widgetNamed(&kiosk().setupPage(ElectionPage::Page3), "OpShutDownBtn"));
     }
+    // While the polls are open the results are the operator's to see.
     void openResults() {
         kiosk().Index->Show();
+        if (!widgetNamed(kiosk().Index, "InOptionsPic")->isEnabled())
+            signInOnMainWindow(kiosk(), kOperatorLogin, kOperatorPassword);
         click(widgetNamed(kiosk().Index, "InResultPic"));
     }
 

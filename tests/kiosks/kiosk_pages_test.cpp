@@ -92,6 +92,9 @@ TEST_F(KioskPages, ResultsPagesShowTheServersNamesAndCountsAtEachActivation) {
     auto results = startKiosk();
     Kiosk& kiosk = results->kiosk();
     auto other = this->kiosk();
+    // Closed polls open the results to the kiosk's own login; the ballots opened before the close
+    // still count.
+    adminSql("UPDATE urna.polls SET closed = true");
     click(widgetNamed(kiosk.Index, "InResultPic"));
     EXPECT_EQ(resultsNames(kiosk, PostId::Prezident).mid(0, 4),
               (QStringList{"Антонов", "Борисова", "Волков", "Громова"}));

@@ -18,12 +18,15 @@ set(allowed_folder_store base election)
 set(allowed_server_store base election)
 set(allowed_stores base election folder_store server_store)
 set(data_layers base election folder_store server_store stores)
-set(allowed_ui ${data_layers})
+# The windows and the pages know the election only through the store's interface: which store
+# counts is the shell's choice alone.
+set(model_layers base election)
+set(allowed_ui ${model_layers})
 # The setup pages size their name warnings by the ballot's and the results page's widths, and give
 # the ballot page the lists they store.
-set(allowed_setup ${data_layers} ui voting results)
-set(allowed_voting ${data_layers} ui)
-set(allowed_results ${data_layers} ui)
+set(allowed_setup ${model_layers} ui voting results)
+set(allowed_voting ${model_layers} ui)
+set(allowed_results ${model_layers} ui)
 set(allowed_shell ${data_layers} ui)
 set(allowed_program ${data_layers} ui setup voting results shell)
 # urna-operator warns of names shown smaller by the setup pages' rule; urna-screens builds and shows

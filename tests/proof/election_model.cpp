@@ -249,14 +249,28 @@ void ElectionModel::forward(int page) {
     }
 }
 
+// The polls stay open in the model's sessions: the results pages the operator opened close with
+// the operator's session.
 void ElectionModel::votingImage() {
     for (int page = 1; page <= 3; ++page)
         close(setupWindow(page));
+    closeResultsWithTheSession();
     show(Window::VoteForm1);
+}
+
+void ElectionModel::closeResultsWithTheSession() {
+    for (int page = 1; page <= 3; ++page)
+        close(resultsWindow(page));
 }
 
 void ElectionModel::closeBox(Window window) {
     close(window);
+    // The last setup page's close ends the operator's session.
+    const bool setupWindow = window == Window::OptionsForm1 || window == Window::OptionsForm2 ||
+                             window == Window::OptionsForm3;
+    if (setupWindow && !visible(Window::OptionsForm1) && !visible(Window::OptionsForm2) &&
+        !visible(Window::OptionsForm3))
+        closeResultsWithTheSession();
 }
 
 void ElectionModel::activate(Window window) {
@@ -309,6 +323,7 @@ void ElectionModel::setupBottomButton(int page) {
         default:
             for (int p = 1; p <= 3; ++p)
                 close(setupWindow(p));
+            closeResultsWithTheSession();
             break;
     }
 }

@@ -100,7 +100,8 @@ public:
     void forward(int page);  // "Далее" on ballot pages 1 and 2, "Закончить голосование" on 3
     void closeBox(Window window);  // not for the main window: closeMainWindow
     void activate(Window window);  // the window's Show(), as when the user clicks into it
-    // The operator's session ends: the setup pages close, each storing its new lists.
+    // The operator's session ends: the setup pages close, each storing its new lists, and the
+    // results pages close too.
     void votingImage();
     void resultsImage() { show(Window::ResultForm1); }
     void showSetupPage1() { show(Window::OptionsForm1); }
@@ -152,6 +153,7 @@ public:
     std::vector<ExpectedBox> takeBoxes();
 
 private:
+    void closeResultsWithTheSession();
     struct BallotPost {
         SlotNames names;  // as loaded at start-up or taken from a stored list
         SlotCounts tallies{};

@@ -46,7 +46,7 @@ struct Action {
         CloseBox,       // window (never the main window)
         Activate,       // window
         VotingImage,    //
-        ResultsImage,   //
+        ResultsImage,   // results page 1's Show(), standing in for the operator's results image
         ShowSetup,      // setup page 1's Show(), standing in for the settings image
         CountStep,      // post, text typed first unless nothing
         EnterOnSetup,   // post and slot (0: the post's count field, n: editor field n), text
@@ -377,7 +377,6 @@ struct Controls {
     QLineEdit* nameField = nullptr;
     QPushButton* checkInButton = nullptr;
     QWidget* votingImage = nullptr;
-    QWidget* resultsImage = nullptr;
     std::array<QLabel*, kModelPosts> titles{};
     std::array<QLineEdit*, kModelPosts> countFields{};
     std::array<QPushButton*, kModelPosts> countButtons{};
@@ -442,7 +441,6 @@ Controls lookUp(Kiosk& kiosk) {
     c.nameField = child<QLineEdit>(window(Window::VoteForm1), "VFActivEdit");
     c.checkInButton = child<QPushButton>(window(Window::VoteForm1), "VFActivEditBtn");
     c.votingImage = child<QWidget>(window(Window::Index), "InZorviPic");
-    c.resultsImage = child<QWidget>(window(Window::Index), "InResultPic");
     return c;
 }
 
@@ -525,7 +523,8 @@ public:
                 click(c.votingImage);
                 break;
             case K::ResultsImage:
-                click(c.resultsImage);
+                // While the polls are open only the operator's press opens them.
+                c.windows[static_cast<int>(Window::ResultForm1)]->Show();
                 break;
             case K::ShowSetup:
                 c.windows[static_cast<int>(Window::OptionsForm1)]->Show();

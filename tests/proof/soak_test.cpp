@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "folder_store/operator_settings.h"
 #include "folder_store/page_files.h"
 #include "folder_store/paths.h"
+#include "folder_store/polls_file.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 #include "ui/text.h"
@@ -104,7 +106,11 @@ protected:
         }
     }
 
+    // The polls close first: then the results are everyone's to see. They open again for the
+    // voters still to come.
     void checkResultsPages() {
+        writePollsFile(session.dir().exePath(), {true, 0});
+        const auto reopen = qScopeGuard([this] { writePollsFile(session.dir().exePath(), {}); });
         click(widgetNamed(window("Index"), "InResultPic"));
         for (int p = 1; p <= 3; ++p) {
             QWidget* results = window(("ResultForm" + std::to_string(p)).c_str());

@@ -232,6 +232,7 @@ TEST_P(ResultsActivation, AVoteShowsAtTheNextActivation) {
     clickResultsImage();
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "5"}));
 
+    setPolls(false);  // opened again, for one more voter
     click(named<QWidget>(kiosk().Index, "InZorviPic"));
     TVoteForm1* ballot = kiosk().VoteForm1;
     typeInto(named<QLineEdit>(ballot, "VFActivEdit"), "Смирнова Анна");
@@ -240,6 +241,7 @@ TEST_P(ResultsActivation, AVoteShowsAtTheNextActivation) {
     click(named<QPushButton>(ballot, "VFPrezidentVoteBtn"));
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "5"})) << "no activation yet";
 
+    setPolls(true);
     kiosk().ResultForm1->Show();
     EXPECT_EQ(counts(kPage1, Side::Left).mid(0, 2), (QStringList{"2", "6"}));
     EXPECT_TRUE(boxes().boxes().empty());

@@ -34,10 +34,15 @@ inline std::string iniSection(const char* section, const SlotValues& values) {
 
 class ResultsTest : public testing::TestWithParam<StoreKind> {
 protected:
+    // The results pages as everyone sees them once the voting has ended.
+    ResultsTest() { m_election.setPolls(m_session.dir(), true); }
+
     Kiosk& kiosk() { return m_session.kiosk(); }
     KioskSession& session() { return m_session; }
     BoxRecorder& boxes() { return m_boxes; }
     bool onServer() const { return m_election.onServer(); }
+    void setPolls(bool closed) { m_election.setPolls(m_session.dir(), closed); }
+    void allowOperator() { m_election.allowOperator(m_session.dir()); }
 
     // The page's two lists as a setup page stores them: the names (UTF-8) in slots 1, 2, ... and
     // "#" in the rest. On the server a list stored zeroes its post's counts: lists go first.

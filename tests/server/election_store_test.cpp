@@ -33,6 +33,13 @@ protected:
     }
 
     ElectionStore& store() { return *m_store; }
+    // Then every store gives its counts to the kiosk; a ballot opened before still votes.
+    void closePolls() {
+        if (GetParam() == Kept::InFolder)
+            store().setPollsClosed(true);
+        else
+            signInOperator()->setPollsClosed(true);
+    }
 
     // Puts the count where the store keeps it, before the store has read any.
     void putCount(PostId post, int slot, int32_t count) {
@@ -58,6 +65,7 @@ private:
 };
 
 TEST_P(EveryStore, ACountAtTheLargestIntegerRefusesTheVoteAndCountsNothing) {
+    closePolls();
     putCount(PostId::Mculture, 5, kMax);
     PageCandidates names;
     const int64_t version = store().readCandidates(ElectionPage::Page2, names);

@@ -81,6 +81,7 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     EXPECT_EQ(status.exitCode, 0) << status.err << status.out;
     EXPECT_TRUE(contains(status.out, "Общие выборы на сервере: " + server() +
                                          "\nВерсия списков кандидатов: 1\n"
+                                         "Голосование: открыто\n"
                                          "Отметилось избирателей: 3\n"))
         << status.out;
     EXPECT_TRUE(contains(status.out,
@@ -127,6 +128,41 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     EXPECT_TRUE(contains(ready.out, ": все счета всех кандидатов равны 0, на сервере выборов " +
                                         server() + " не отметился ни один избиратель.\n"))
         << ready.out;
+}
+
+// The polls close for every kiosk at once; the server keeps the time of the close, which status
+// and every page of the protocol give.
+TEST_F(SharedElectionCommand, PollsCloseAndOpenOnTheServerForTheOperatorOnly) {
+    buildElection();
+    Outcome outcome = run({"polls", "close", "--password-stdin"}, "kiosk1\nkiosk-secret\n");
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_FALSE(kiosk()->readPollsState().closed);
+
+    outcome = run({"polls", "close", "--password-stdin"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(contains(outcome.journal, "urna-operator: polls closed\n")) << outcome.journal;
+    const ElectionStore::PollsState closed = kiosk()->readPollsState();
+    ASSERT_TRUE(closed.closed);
+    const std::string when = localTimeOf(*closed.changedAt);
+    EXPECT_TRUE(contains(
+        outcome.err, "Голосование: окончено " + when + " на сервере выборов " + server() + "\n"))
+        << outcome.err;
+    EXPECT_THROW(kiosk()->checkIn("Четвёртый"), PollsClosedError);
+
+    const Outcome status = run({"status", "--password-stdin"});
+    EXPECT_TRUE(contains(status.out, "Голосование: окончено " + when + "\n")) << status.out;
+    const std::string pdf = m_kiosk.path("protocol.pdf");
+    ASSERT_EQ(run({"report", "--pdf", pdf, "--password-stdin"}).exitCode, 0);
+    EXPECT_TRUE(contains(pdfText(pdf), "Голосование окончено " + when));
+    std::filesystem::remove(pdf);
+
+    ASSERT_EQ(run({"polls", "open", "--password-stdin"}).exitCode, 0);
+    EXPECT_FALSE(kiosk()->readPollsState().closed);
+    EXPECT_TRUE(kiosk()->checkIn("Четвёртый").accepted);
+    ASSERT_EQ(run({"report", "--pdf", pdf, "--password-stdin"}).exitCode, 0);
+    EXPECT_TRUE(contains(pdfText(pdf), "Промежуточные итоги: голосование не окончено"));
+    std::filesystem::remove(pdf);
+    expectFolderUntouched();
 }
 
 TEST_F(SharedElectionCommand, StatusNamesTheServersProblems) {

@@ -25,6 +25,9 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
     EXPECT_EQ(second->castVote(PostId::MinObr, 10, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version).outcome, VoteOutcome::Counted);
 
+    // While the polls are open the counts are the operator's to read.
+    ASSERT_TRUE(first->signInOperator(kOperatorLogin, kOperatorPassword));
+    ASSERT_TRUE(second->signInOperator(kOperatorLogin, kOperatorPassword));
     const PageTallyReads page1 = first->readTallies(ElectionPage::Page1);
     EXPECT_EQ(countOf(page1, Side::Left, 2), 4);
     EXPECT_EQ(countOf(page1, Side::Right, 10), 1);
@@ -41,13 +44,15 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
 }
 
 // The pages speak to the store: each vote is counted on the server as it is cast, and the counts
-// it answers with are the server's, every kiosk's votes in them.
+// it answers with are the server's, every kiosk's votes in them, once the polls are closed (the
+// voter's ballot was opened before).
 TEST_F(ServerTest, AsThePagesCastThemVotesAreCountedOnTheServerAndAnsweredWithItsCounts) {
     auto other = kiosk();
     auto election = kiosk();
     ElectionStore& store = *election;
     const ElectionStore::CheckIn checkIn = store.checkIn("Voter");
     ASSERT_TRUE(checkIn.accepted);
+    signInOperator()->setPollsClosed(true);
     other->castVote(PostId::Prezident, 1, checkIn.listsVersion);
     other->castVote(PostId::Prezident, 3, checkIn.listsVersion);
     const ElectionStore::Vote vote = store.castVote(PostId::Prezident, 1, checkIn.listsVersion);
@@ -74,6 +79,7 @@ TEST_F(ServerTest, AsThePagesCastThemVotesAreCountedOnTheServerAndAnsweredWithIt
 }
 
 TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
+    signInOperator()->setPollsClosed(true);  // the counts for every kiosk to read
     auto election = kiosk();
     const int64_t version = election->listsVersion();
     election->castVote(PostId::Mculture, 5, version);
@@ -117,7 +123,8 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     // section does.
     EXPECT_EQ(names[1][0], utf8ToCp1251("прежнее"));
 
-    // The stored post's counts are zero; the other post's stay.
+    // The stored post's counts are zero; the other post's stay (read once the polls are closed).
+    operatorSession->setPollsClosed(true);
     const PageTallyReads counts = kioskB->readTallies(ElectionPage::Page1);
     for (int slot = 1; slot <= kSlotCount; ++slot)
         EXPECT_EQ(countOf(counts, Side::Left, slot), 0);

@@ -134,6 +134,9 @@ TEST_P(CreateStep, ChangesNoCountTheCloseZeroesOnlyItsOwnPosts) {
     const TallyList zero{};
     for (const ElectionPage p : kPages)
         putCounts(pageNumber(p), stored, stored);
+    // The ballot's own copy of the counts: on the server a kiosk's login reads them once the polls
+    // are closed.
+    election.setPolls(session.dir(), true);
 
     for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture, PostId::Fculture,
                               PostId::Obp, PostId::Kraeved}) {

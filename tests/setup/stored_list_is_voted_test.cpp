@@ -55,6 +55,8 @@ TEST_P(StoredListIsVoted, TheNewListIsStoredWithZeroCountsAndTakenByTheBallotAtO
     test::click(test::widgetNamed(session.window("VoteForm1"), "VFPrezidentVoteBtn"));
     EXPECT_EQ(storedCounts(1), pageCounts({0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, kOldMinObr));
 
+    // The polls close, and the results are everyone's to see.
+    election.setPolls(session.dir(), true);
     test::click(test::widgetNamed(session.window("Index"), "InResultPic"));
     QWidget* results = session.window("ResultForm1");
     EXPECT_EQ(test::named<QLabel>(results, "RPrezidentLabel2")->text(), "Орлова");

@@ -8,6 +8,7 @@
 
 #include "folder_store/operator_settings.h"
 #include "folder_store/paths.h"
+#include "folder_store/polls_file.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
 
@@ -37,10 +38,14 @@ protected:
         ASSERT_TRUE(widget("InOptionsPic")->isEnabled());
     }
 
+    // Then the results image opens the results to everyone.
+    void closePolls() { writePollsFile(session.dir().exePath(), {true, 0}); }
+
     KioskSession session;
 };
 
 TEST_F(WindowGraph, VotingAndResultsImagesOpenTheirFirstPages) {
+    closePolls();
     test::click(widget("InZorviPic"));
     EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1"}));
     test::click(widget("InResultPic"));
@@ -97,6 +102,7 @@ TEST_F(WindowGraph, TheSettingsImageMovesSetupPageOneEveryTime) {
 }
 
 TEST_F(WindowGraph, ClosingAnotherWindowNeverEndsTheProgram) {
+    closePolls();
     test::click(widget("InResultPic"));
     test::closeBox(session.window("ResultForm1"));
     EXPECT_EQ(visibleWindows(), std::vector<QString>{"Index"});

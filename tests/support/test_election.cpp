@@ -101,16 +101,24 @@ void TestElection::allowOperator(const KioskDir& dir) const {
     }
 }
 
+std::unique_ptr<ElectionStore> TestElection::openOperatorStore(const KioskDir& dir) const {
+    std::unique_ptr<ElectionStore> store = openStore(dir);
+    if (onServer() && !store->signInOperator(kTestOperatorLogin, kTestOperatorPassword))
+        throw std::runtime_error("the test operator cannot sign in");
+    return store;
+}
+
 void TestElection::putLists(const KioskDir& dir, ElectionPage page,
                             const std::array<const CandidateList*, 2>& lists) const {
     if (!onServer()) {
         writePageCandidates(dir.exePath(), page, lists);
         return;
     }
-    server::ServerElection store(kioskConninfo());
-    if (!store.signInOperator(kTestOperatorLogin, kTestOperatorPassword))
-        throw std::runtime_error("the test operator cannot sign in");
-    store.storeLists(page, lists);
+    openOperatorStore(dir)->storeLists(page, lists);
+}
+
+void TestElection::setPolls(const KioskDir& dir, bool closed) const {
+    openOperatorStore(dir)->setPollsClosed(closed);
 }
 
 void TestElection::putRoll(const KioskDir& dir, const std::optional<VoterRoll>& roll) const {
@@ -140,7 +148,7 @@ void TestElection::putCounts(const KioskDir& dir, ElectionPage page,
 }
 
 PageTallies TestElection::storedCounts(const KioskDir& dir, ElectionPage page) const {
-    const PageTallyReads reads = openStore(dir)->readTallies(page);
+    const PageTallyReads reads = openOperatorStore(dir)->readTallies(page);
     PageTallies counts{};
     for (size_t side = 0; side < reads.size(); ++side) {
         for (size_t slot = 0; slot < reads[side].size(); ++slot) {

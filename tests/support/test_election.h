@@ -64,7 +64,8 @@ public:
                   const std::array<const CandidateList*, 2>& lists) const;
     // The page's counts as the ballot page leaves them.
     void putCounts(const KioskDir& dir, ElectionPage page, const PageTallies& counts) const;
-    // The page's counts as the next run reads them (a slot without a count reads 0).
+    // The page's counts as the next run reads them (a slot without a count reads 0); on the server
+    // as the operator reads them, since no kiosk's login reads them while the polls are open.
     PageTallies storedCounts(const KioskDir& dir, ElectionPage page) const;
     // The page's lists as the next run reads them; a slot without a stored name reads
     // kNotStored.
@@ -73,6 +74,10 @@ public:
     int checkedInCount(const KioskDir& dir) const;
     // The voter roll as urna-operator roll import stores it (nothing: roll off).
     void putRoll(const KioskDir& dir, const std::optional<VoterRoll>& roll) const;
+    // Closes or opens the polls as urna-operator polls does, while a kiosk runs or not.
+    void setPolls(const KioskDir& dir, bool closed) const;
+    // A store of the operator's own (signed in on the server).
+    std::unique_ptr<ElectionStore> openOperatorStore(const KioskDir& dir) const;
 
     // The server's database and a kiosk's connection string to it (server only).
     const std::string& database() const { return m_database; }

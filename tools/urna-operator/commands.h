@@ -15,6 +15,7 @@ int runStatusCommand(int argc, char** argv);
 int runReportCommand(int argc, char** argv);
 int runNewElectionCommand(int argc, char** argv);
 int runListsCommand(int argc, char** argv);
+int runPollsCommand(int argc, char** argv);
 int runRollCommand(int argc, char** argv);
 int runVoterCommand(int argc, char** argv);
 

@@ -20,6 +20,7 @@ constexpr Verb kVerbs[] = {
     {"report", urna::tool::runReportCommand},
     {"new-election", urna::tool::runNewElectionCommand},
     {"lists", urna::tool::runListsCommand},
+    {"polls", urna::tool::runPollsCommand},
     {"roll", urna::tool::runRollCommand},
     {"voter", urna::tool::runVoterCommand},
 #ifdef URNA_OPERATOR_SERVER

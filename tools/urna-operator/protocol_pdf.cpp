@@ -289,9 +289,14 @@ std::string renderProtocolPdf(const ElectionState& state, const ProtocolHeading&
     }
 
     const QFont pageNumberFont = layout.font(8);
+    const QFont pollsMarkFont = layout.font(9, true);
     for (size_t page = 0; page < pages.size(); ++page) {
         if (page > 0)
             writer.newPage();
+        // In the top margin, so that no page of interim results can pass for the final ones.
+        painter.setFont(pollsMarkFont);
+        painter.drawText(QRect(margin, mm(8), contentWidth, mm(6)), Qt::AlignLeft,
+                         q(heading.pollsMark));
         painter.save();
         painter.translate(margin, 0);
         for (const auto& [block, top] : pages[page])

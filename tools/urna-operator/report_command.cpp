@@ -14,6 +14,7 @@
 #include "offscreen_gui.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "polls_text.h"
 #include "protocol_pdf.h"
 #include "stores/open_election_store.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kVerb = "report";
 constexpr const char* kDefaultTitle = "Протокол итогов голосования";
+constexpr const char* kZeroTitle = "Нулевой протокол";
 constexpr const char* kHelp =
     "Использование: urna-operator report --pdf ФАЙЛ [--csv ФАЙЛ [--separator ';']] [--title "
     "ТЕКСТ]\n"
@@ -29,7 +31,9 @@ constexpr const char* kHelp =
     "Составляет протокол итогов выборов: файлы читаются так же, как их читают страницы\n"
     "результатов. Счёт, который не число, останавливает отчёт с тем же сообщением, так что\n"
     "половины протокола не бывает. Имена избирателей в отчёт не входят: отметки только\n"
-    "считаются.\n"
+    "считаются. На каждой странице сказано, окончено ли голосование: пока оно открыто, это\n"
+    "«Промежуточные итоги: голосование не окончено», потом «Голосование окончено» с датой и\n"
+    "временем окончания.\n"
     "\n"
     "Общие выборы (киоску задан сервер, urna-operator server set): протокол по именам и счетам\n"
     "сервера, прочитанным в один момент. Сколько избирателей отметилось, сервер показывает только\n"
@@ -42,7 +46,8 @@ constexpr const char* kHelp =
     "                 через запятую (RFC 4180); не тот же файл, что --pdf\n"
     "  --separator ';'  столбцы таблицы через точку с запятой: так её открывает по двойному\n"
     "                 щелчку таблица с русскими настройками (Excel); LibreOffice спросит сам\n"
-    "  --title ТЕКСТ  заголовок протокола (по умолчанию «Протокол итогов голосования»)\n"
+    "  --title ТЕКСТ  заголовок протокола (по умолчанию «Протокол итогов голосования»; без\n"
+    "                 голосов и отметок — «Нулевой протокол»)\n"
     "  --kiosk ПАПКА  папка киоска (по умолчанию папка этой команды)\n"
     "  --password-stdin  (общие выборы) логин с первой строки стандартного ввода, пароль со\n"
     "                 второй\n"
@@ -124,12 +129,13 @@ int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll
         }
     }
 
+    // Before the first voter the committee prints the protocol that shows the election empty.
     const auto title = arguments.values.find("--title");
-    ProtocolHeading heading;
-    heading.title = title != arguments.values.end() ? title->second : kDefaultTitle;
-    heading.when = localTime(true);
-    heading.folder = state.folder;
-    heading.server = state.server;
+    std::string titleText = title != arguments.values.end() ? title->second : kDefaultTitle;
+    if (state.untouched())
+        titleText = title != arguments.values.end() ? kZeroTitle + (": " + titleText) : kZeroTitle;
+    ProtocolHeading heading{
+        titleText, localTime(true), state.folder, state.server, pollsProtocolMark(state.polls), {}};
     if (roll)
         heading.rollTurnout = rollTurnoutLines(rollTurnout(*roll));
     const std::string pdf = renderPdf(state, heading);

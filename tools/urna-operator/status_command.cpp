@@ -10,6 +10,7 @@
 #include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "polls_text.h"
 #include "stores/open_election_store.h"
 
 namespace urna::tool {
@@ -20,9 +21,10 @@ constexpr const char* kHelp =
     "Использование: urna-operator status [--zero] [--password-stdin] [--kiosk ПАПКА]\n"
     "Показывает состояние выборов в папке киоска (по умолчанию в папке этой команды): шесть\n"
     "постов с кандидатами и голосами, сколько избирателей отметилось, сколько голосов подано за\n"
-    "каждый пост и работает ли киоск. Проверяет файлы и называет каждую проблему с её файлом,\n"
-    "постом и местом: счёт не число, голосов больше, чем отметившихся, временные файлы прерванной\n"
-    "записи, права файлов, папка voters, незаконченный перенос в архив. Предупреждает об именах\n"
+    "каждый пост, открыто ли голосование (и когда его открыли или окончили) и работает ли киоск.\n"
+    "Проверяет файлы и называет каждую проблему с её файлом, постом и местом: счёт не число,\n"
+    "голосов больше, чем отметившихся, временные файлы прерванной записи, права файлов, папка\n"
+    "voters, незаконченный перенос в архив. Предупреждает об именах\n"
     "кандидатов, которые не помещаются в строку бюллетеня или результатов и показаны мельче.\n"
     "\n"
     "Общие выборы (киоску задан сервер, urna-operator server set): то же по данным сервера —\n"
@@ -97,6 +99,7 @@ int show(const ElectionState& state, const std::optional<VoterRoll>& roll,
     std::printf("Папка киоска: %s\n", state.folder.c_str());
     for (const std::string& line : store.placeLines(state))
         std::printf("%s\n", line.c_str());
+    std::printf("%s\n", pollsStatusText(state.polls).c_str());
     std::printf("Отметилось избирателей: %lld\n", static_cast<long long>(state.voters));
     if (roll) {
         for (const std::string& line : rollTurnoutLines(rollTurnout(*roll)))
