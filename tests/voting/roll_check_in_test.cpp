@@ -88,6 +88,15 @@ TEST_P(RollCheckIn, TheRollIsCheckedBeforeWhetherTheNameHasVoted) {
     EXPECT_EQ(boxesOf("Сидоров Сидор"), std::vector<QString>{kNotOnRoll});
 }
 
+// Closed polls refuse every name the same way, on the roll or not.
+TEST_P(RollCheckIn, ClosedPollsComeBeforeTheRoll) {
+    election.setPolls(session.dir(), true);
+    for (const QString name : {"Сидоров Сидор", "Иванов Иван"})
+        EXPECT_EQ(boxesOf(name), std::vector<QString>{"Голосование окончено."})
+            << name.toStdString();
+    EXPECT_EQ(voterCount(), 0);
+}
+
 // The roll counts from the next name on a running kiosk, and without it any name checks in.
 TEST_P(RollCheckIn, ARollStoredOrTakenOffCountsFromTheNextName) {
     EXPECT_EQ(boxesOf("Новенький Ученик"), std::vector<QString>{kNotOnRoll});
