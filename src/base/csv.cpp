@@ -1,8 +1,38 @@
 #include "base/csv.h"
 
+#include <unicode/utf8.h>
+
+#include "base/codec.h"
 #include "base/error.h"
 
 namespace urna {
+namespace {
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 ch;
+        U8_NEXT(text, at, length, ch);
+        if (ch < 0)
+            return false;
+    }
+    return true;
+}
+
+// The header's line, past the empty rows a spreadsheet may write before it.
+std::string_view firstLineWithText(std::string_view text) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (line.find_first_not_of(",; \t\r") != line.npos || end == text.npos)
+            return line;
+        text.remove_prefix(end + 1);
+    }
+    return text;
+}
+
+}  // namespace
 
 std::string csvRecord(const std::vector<std::string>& fields, char separator) {
     const char needsQuotes[] = {separator, '"', '\r', '\n', '\0'};
@@ -82,6 +112,22 @@ std::vector<CsvRecord> parseCsv(std::string_view text, char separator) {
         throw Error("строка " + std::to_string(quoteLine) + ": кавычка не закрыта");
     endRecord();
     return records;
+}
+
+SpreadsheetText decodeSpreadsheetCsv(std::string_view bytes) {
+    SpreadsheetText decoded;
+    if (bytes.starts_with(kUtf8Bom)) {
+        decoded.text = bytes.substr(kUtf8Bom.size());
+    } else if (!isValidUtf8(bytes)) {
+        decoded.text = cp1251ToUtf8(bytes);
+        decoded.readAsCp1251 = true;
+    } else {
+        decoded.text = bytes;
+    }
+    const std::string_view firstLine = firstLineWithText(decoded.text);
+    if (firstLine.find(',') == firstLine.npos && firstLine.find(';') != firstLine.npos)
+        decoded.separator = ';';
+    return decoded;
 }
 
 }  // namespace urna

@@ -24,4 +24,14 @@ struct CsvRecord {
 // never closed raises urna::Error naming its line.
 std::vector<CsvRecord> parseCsv(std::string_view text, char separator = ',');
 
+// A spreadsheet's CSV file as UTF-8 text: past a byte-order mark, or read as windows-1251 when it
+// is not valid UTF-8 (what a spreadsheet set to Russian saves as plain "CSV"), with the separator
+// its first line with text uses (";" when it has no "," but a ";").
+struct SpreadsheetText {
+    std::string text;
+    bool readAsCp1251 = false;
+    char separator = ',';
+};
+SpreadsheetText decodeSpreadsheetCsv(std::string_view bytes);
+
 }  // namespace urna

@@ -106,4 +106,12 @@ void pollsClosed() {
     write("polls closed");
 }
 
+void rollStored(size_t names) {
+    write("voter roll stored: " + std::to_string(names) + " names");
+}
+
+void rollRemoved() {
+    write("voter roll removed");
+}
+
 }  // namespace urna::journal

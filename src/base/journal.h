@@ -26,6 +26,7 @@ void listStored(std::string_view post);
 void idleReset(int minutes);
 // In place of the check-in's refusal box, which names the voter.
 inline constexpr std::string_view kNameHasVoted = "check-in refused: the name has voted";
+inline constexpr std::string_view kNameNotOnRoll = "check-in refused: the name is not on the roll";
 // The event of a box shown with this text (UTF-8). A marker file's name is a voter's name:
 // whatever follows the voters folder in a path is left out.
 std::string boxLine(bool error, std::string_view text);
@@ -37,5 +38,8 @@ void operatorSignInChanged(bool firstOne);
 void newElection(std::string_view archive);
 void pollsOpened();
 void pollsClosed();
+// The voter roll stored (how many names, never which) or taken off.
+void rollStored(size_t names);
+void rollRemoved();
 
 }  // namespace urna::journal

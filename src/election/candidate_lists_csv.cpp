@@ -1,7 +1,5 @@
 #include "election/candidate_lists_csv.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <map>
 
@@ -74,30 +72,6 @@ std::optional<std::string> nameError(std::string_view utf8) {
     return std::nullopt;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
-    const auto length = static_cast<int32_t>(bytes.size());
-    for (int32_t at = 0; at < length;) {
-        UChar32 ch;
-        U8_NEXT(text, at, length, ch);
-        if (ch < 0)
-            return false;
-    }
-    return true;
-}
-
-// The header's line, past the empty rows a spreadsheet may write before it.
-std::string_view firstLineWithText(std::string_view text) {
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        if (line.find_first_not_of(",; \t\r") != line.npos || end == text.npos)
-            return line;
-        text.remove_prefix(end + 1);
-    }
-    return text;
-}
-
 bool isBlank(std::string_view field) {
     return trimBlanks(field).empty();
 }
@@ -138,21 +112,11 @@ std::string exportListsCsv(const StoredLists& lists) {
 
 ListsCsv parseListsCsv(std::string_view bytes) {
     ListsCsv result;
-    std::string decoded;
-    if (bytes.starts_with(kUtf8Bom)) {
-        bytes.remove_prefix(kUtf8Bom.size());
-    } else if (!isValidUtf8(bytes)) {
-        // What a spreadsheet set to Russian saves as plain "CSV".
-        decoded = cp1251ToUtf8(bytes);
-        bytes = decoded;
-        result.readAsCp1251 = true;
-    }
-    const std::string_view firstLine = firstLineWithText(bytes);
-    const char separator =
-        firstLine.find(',') == firstLine.npos && firstLine.find(';') != firstLine.npos ? ';' : ',';
+    const SpreadsheetText decoded = decodeSpreadsheetCsv(bytes);
+    result.readAsCp1251 = decoded.readAsCp1251;
     std::vector<CsvRecord> records;
     try {
-        records = parseCsv(bytes, separator);
+        records = parseCsv(decoded.text, decoded.separator);
     } catch (const Error& error) {
         result.errors.push_back(error.message());
         return result;

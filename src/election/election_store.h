@@ -17,6 +17,7 @@
 #include "election/counts.h"
 #include "election/election_state.h"
 #include "election/polls.h"
+#include "election/voter_roll.h"
 
 namespace urna {
 
@@ -37,6 +38,7 @@ public:
     struct CheckIn {
         bool accepted = false;     // false: the name, in any letter case, checked in before
         int64_t listsVersion = 0;  // the lists' version at that moment
+        bool onRoll = true;        // false: the store keeps a roll without the name (not accepted)
     };
     // The lists' versions of one election share their upper 32 bits: a new election starts at the
     // next multiple of 2^32, so that a ballot can tell that its voter checked in to an election
@@ -47,8 +49,10 @@ public:
         return listsVersion - (electionOf(listsVersion) << 32);
     }
     // Records the name's check-in at once, unless it checked in before. The name is UTF-8, as
-    // typed: every letter counts, whether or not windows-1251 has it. While the polls are closed
-    // it records nothing and raises PollsClosedError (kPollsClosedText).
+    // typed: every letter counts, whether or not windows-1251 has it. With a voter roll, only a
+    // name on it checks in, as the roll's name (see voter_roll.h), and that before the has-voted
+    // check. While the polls are closed it records nothing and raises PollsClosedError
+    // (kPollsClosedText), before the roll is looked at.
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
 
     enum class VoteOutcome {
@@ -149,6 +153,20 @@ public:
     // a server, in the operator's session. Opening open polls or closing closed ones changes
     // nothing (the time of the change stays). Returns the state now.
     virtual PollsState setPollsClosed(bool closed) = 0;
+
+    // The voter roll (voter_roll.h), for urna-operator. Each store keeps it where the check-in
+    // consults it; a new election keeps it.
+
+    // The roll, each name with whether it has checked in; nothing when no roll is kept.
+    virtual std::optional<VoterRoll> readRoll() = 0;
+    // Keeps the roll in place of the one kept (nothing: no roll, any name checks in).
+    virtual void storeRoll(const std::optional<VoterRoll>& roll) = 0;
+    struct VoterLookup {
+        bool rollKept = false;
+        std::optional<RollVoter> onRoll;  // the roll's voter the name matches, if any
+        bool checkedIn = false;           // as the check-in would find it
+    };
+    virtual VoterLookup lookUpVoter(std::string_view utf8Name) = 0;
 };
 
 }  // namespace urna

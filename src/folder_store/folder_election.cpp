@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "base/error.h"
-#include "folder_store/page_files.h"
 #include "folder_store/operator_settings.h"
-#include "folder_store/voter_markers.h"
+#include "folder_store/page_files.h"
 #include "folder_store/polls_file.h"
+#include "folder_store/voter_markers.h"
 
 namespace urna {
 namespace {
@@ -56,9 +56,16 @@ PageTallies& FolderElection::countsOf(ElectionPage page) {
 ElectionStore::CheckIn FolderElection::checkIn(std::string_view utf8Name) {
     if (readPollsState().closed)
         throw PollsClosedError(kPollsClosedText);
-    if (voterMarkerExists(m_exePath, utf8Name, m_fileSystem))
+    std::string voter(utf8Name);
+    if (const std::optional<VoterRoll> roll = readRollFile()) {
+        const RollVoter* onRoll = findOnRoll(*roll, utf8Name);
+        if (onRoll == nullptr)
+            return {false, m_listsVersion, false};
+        voter = onRoll->name;  // one marker for every way of typing the roll's name
+    }
+    if (voterMarkerExists(m_exePath, voter, m_fileSystem))
         return {false, m_listsVersion};
-    writeVoterMarker(m_exePath, utf8Name, m_fileSystem);
+    writeVoterMarker(m_exePath, voter, m_fileSystem);
     return {true, m_listsVersion};
 }
 

@@ -60,7 +60,17 @@ public:
     std::vector<std::string> placeLines(const ElectionState& state) const override;
     std::string checkInsText(int64_t voters) const override;
 
+    // The voter roll, in folder_voter_roll.cpp: the file urnaroll.csv beside the kiosk (UTF-8, as
+    // rollCsv writes it), which the check-in reads each time, so a roll stored while the kiosk runs
+    // counts from the next name.
+    std::optional<VoterRoll> readRoll() override;
+    void storeRoll(const std::optional<VoterRoll>& roll) override;
+    VoterLookup lookUpVoter(std::string_view utf8Name) override;
+
 private:
+    // The roll file's voters, nothing without the file; an unreadable or broken file raises.
+    std::optional<VoterRoll> readRollFile();
+
     // The page's counts, read first when no whole read of them has been made (raising the read's
     // error, or "'%s' is not a valid integer value" once the counts are taken).
     PageTallies& countsOf(ElectionPage page);

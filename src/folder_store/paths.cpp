@@ -50,4 +50,8 @@ std::string votersFolder(std::string_view exePath) {
     return ExtractFilePath(exePath) + std::string(kVotersFolderName) + "/";
 }
 
+std::string voterRollPath(std::string_view exePath) {
+    return ChangeFileExt(exePath, "roll.csv");
+}
+
 }  // namespace urna

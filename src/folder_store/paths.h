@@ -22,7 +22,9 @@ std::string ExtractFileName(std::string_view path);
 std::string candidateFilePath(std::string_view exePath, ElectionPage page);  // "...kandidat1.ini"
 std::string tallyFilePath(std::string_view exePath, ElectionPage page);      // "...count1.ini"
 std::string operatorSettingsPath(std::string_view exePath);                  // "...operator.ini"
-std::string votersFolder(std::string_view exePath);                          // ".../voters/"
+std::string votersFolder(std::string_view exePath);
+std::string voterRollPath(
+    std::string_view exePath);  // "...roll.csv"                          // ".../voters/"
 // The voters folder's own name, in a kiosk folder or an archived election.
 inline constexpr std::string_view kVotersFolderName = "voters";
 

@@ -8,6 +8,7 @@
 #include "base/ini_file.h"
 #include "server_store/server_errors.h"
 #include "server_store/server_schema.h"
+#include "server_store/text_array.h"
 
 namespace urna::server {
 namespace {
@@ -45,23 +46,6 @@ std::string newToken() {
         token += kHex[byte & 0xF];
     }
     return token;
-}
-
-// A text[] literal whose every element is quoted, so no name can end an element or the array.
-std::string textArrayLiteral(const std::vector<std::string>& elements) {
-    std::string literal = "{";
-    for (const std::string& element : elements) {
-        if (literal.size() > 1)
-            literal += ',';
-        literal += '"';
-        for (const char c : element) {
-            if (c == '"' || c == '\\')
-                literal += '\\';
-            literal += c;
-        }
-        literal += '"';
-    }
-    return literal + "}";
 }
 
 std::string foldedName(std::string_view utf8Name) {
@@ -174,11 +158,11 @@ ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it.
-    const ServerResult result =
-        m_kiosk.run("SELECT accepted, lists_version FROM urna.check_in($1, $2)",
-                    {m_checkInInDoubt->first, m_checkInInDoubt->second});
+    const ServerResult result = m_kiosk.run(
+        "SELECT accepted, lists_version, on_roll FROM urna.check_in_on_roll($1, $2, $3)",
+        {rollKey(utf8Name), m_checkInInDoubt->first, m_checkInInDoubt->second});
     m_checkInInDoubt.reset();
-    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1)};
+    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1), result.boolean(0, 2)};
     if (checkIn.accepted)
         m_votesInDoubt.clear();  // a new voter: earlier presses are not theirs to repeat
     return checkIn;

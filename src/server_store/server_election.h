@@ -53,8 +53,8 @@ public:
     // counts, and they read as Missing.
     PageTallyReads readTallies(ElectionPage page) override;
     bool sharedByKiosks() const override { return true; }
-    // Accepted exactly once over all kiosks and letter cases (the folded name is the key); the
-    // server refuses it once the polls are closed.
+    // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
+    // roll on the server, the roll's key); the server refuses it once the polls are closed.
     CheckIn checkIn(std::string_view utf8Name) override;
     // Adds one vote on the server, in the statement that reads the post's counts: the answer
     // holds every kiosk's votes that the server had counted when the vote came, and this one
@@ -106,6 +106,12 @@ public:
     std::string checkInsText(int64_t voters) const override;
     std::string listsAtText() const override;
     std::string listsToText() const override;
+
+    // The voter roll, in server_voter_roll.cpp: the operator's session only. The kiosks' check-in
+    // consults it on the server.
+    std::optional<VoterRoll> readRoll() override;
+    void storeRoll(const std::optional<VoterRoll>& roll) override;
+    VoterLookup lookUpVoter(std::string_view utf8Name) override;
 
 private:
     ServerConnection& operatorSession();

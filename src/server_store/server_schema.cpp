@@ -40,7 +40,7 @@ DECLARE
     stored integer;
 BEGIN
     SELECT max(version) INTO stored FROM urna.schema_version;
-    IF stored > 4 THEN
+    IF stored > 5 THEN
         RAISE EXCEPTION 'схема выборов на сервере новее этой программы (версия %)', stored;
     ELSIF stored IS NULL THEN
         INSERT INTO urna.schema_version VALUES (4);
@@ -253,6 +253,77 @@ BEGIN
     RETURN archive;
 END $$;
 
+-- The voter roll (schema version 5). A name of the roll is kept as the operator's urna-operator
+-- gave it and by its key, the name with single blanks folded as check-ins fold names; with a roll
+-- the check-in takes only a key on it, and checks in the key. A new election keeps the roll.
+DO $$
+BEGIN
+    IF (SELECT max(version) FROM urna.schema_version) < 5 THEN
+        CREATE TABLE IF NOT EXISTS urna.roll (
+            key text PRIMARY KEY,
+            name text NOT NULL,
+            class text NOT NULL,
+            position integer NOT NULL UNIQUE);
+        UPDATE urna.schema_version SET version = 5;
+    END IF;
+END $$;
+
+-- The check-in of a kiosk: refused (on_roll false) when a roll is kept without p_roll_key; with a
+-- roll the key is what checks in, without one the folded name as typed.
+CREATE OR REPLACE FUNCTION urna.check_in_on_roll(p_roll_key text, p_folded_name text,
+                                                 p_token bytea, OUT on_roll boolean,
+                                                 OUT accepted boolean, OUT lists_version bigint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+DECLARE
+    voter text := p_folded_name;
+BEGIN
+    -- Closed polls refuse every name, on the roll or not (check_in says so the same way).
+    IF (SELECT p.closed FROM urna.polls p) THEN
+        RAISE EXCEPTION 'голосование окончено' USING ERRCODE = 'UL002';
+    END IF;
+    on_roll := true;
+    IF EXISTS (SELECT FROM urna.roll) THEN
+        on_roll := EXISTS (SELECT FROM urna.roll r WHERE r.key = p_roll_key);
+        voter := p_roll_key;
+    END IF;
+    IF NOT on_roll THEN
+        accepted := false;
+        SELECT s.version INTO lists_version FROM urna.lists_state s;
+        RETURN;
+    END IF;
+    SELECT c.accepted, c.lists_version INTO accepted, lists_version
+        FROM urna.check_in(voter, p_token) c;
+END $$;
+
+-- Replaces the roll (empty arrays: no roll) in the caller's one transaction.
+CREATE OR REPLACE FUNCTION urna.store_roll(p_keys text[], p_names text[], p_classes text[])
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+BEGIN
+    LOCK TABLE urna.roll IN EXCLUSIVE MODE;
+    DELETE FROM urna.roll;
+    INSERT INTO urna.roll (key, name, class, position)
+        SELECT p_keys[i], p_names[i], p_classes[i], i FROM generate_subscripts(p_keys, 1) i;
+END $$;
+
+CREATE OR REPLACE FUNCTION urna.read_roll()
+RETURNS TABLE (name text, class text, checked_in boolean)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+    SELECT r.name, r.class, EXISTS (SELECT FROM urna.voters v WHERE v.folded_name = r.key)
+    FROM urna.roll r ORDER BY r.position
+$$;
+
+-- Whether the name has checked in, as check_in_on_roll would find it.
+CREATE OR REPLACE FUNCTION urna.look_up_voter(p_roll_key text, p_folded_name text,
+                                              OUT roll_kept boolean, OUT name text,
+                                              OUT class text, OUT checked_in boolean)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+    SELECT EXISTS (SELECT FROM urna.roll), r.name, r.class,
+           EXISTS (SELECT FROM urna.voters v WHERE v.folded_name =
+                   CASE WHEN EXISTS (SELECT FROM urna.roll) THEN p_roll_key ELSE p_folded_name END)
+    FROM (SELECT) one LEFT JOIN urna.roll r ON r.key = p_roll_key
+$$;
+
 CREATE OR REPLACE FUNCTION urna.election_status(OUT voters bigint, OUT lists_version bigint,
                                                 OUT archived_elections bigint)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
@@ -268,6 +339,10 @@ GRANT EXECUTE ON FUNCTION urna.check_in(text, bytea),
                           urna.read_lists(smallint[]), urna.read_counts(smallint[]),
                           urna.lists_version(), urna.polls_state()
     TO urna_kiosk;
+GRANT EXECUTE ON FUNCTION urna.check_in_on_roll(text, text, bytea) TO urna_kiosk;
+GRANT EXECUTE ON FUNCTION urna.store_roll(text[], text[], text[]), urna.read_roll(),
+                          urna.look_up_voter(text, text)
+    TO urna_operator;
 GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint[]),
                           urna.lists_version(), urna.store_lists(smallint[], text[]),
                           urna.new_election(boolean), urna.election_status(),
@@ -279,7 +354,7 @@ COMMIT;
 }  // namespace
 
 void serverInit(ServerConnection& admin) {
-    static_assert(kSchemaVersion == 4, "the script writes version 4");
+    static_assert(kSchemaVersion == 5, "the script brings the schema to version 5");
     // Names are stored as typed, every letter included: only UTF-8 holds them all (and the
     // script's own Russian messages).
     const ServerResult encoding = admin.run(

@@ -16,7 +16,8 @@ class ServerConnection;
 // Version 2: a new election starts its lists' versions at the next multiple of 2^32. Version 3:
 // the names of voters are folded by Unicode's case folding (before, by windows-1251's letters).
 // Version 4: the polls open and close; while they are open no kiosk login reads the counts.
-inline constexpr int kSchemaVersion = 4;
+// Version 5: the voter roll, which the check-in consults.
+inline constexpr int kSchemaVersion = 5;
 inline constexpr const char* kKioskGroup = "urna_kiosk";
 inline constexpr const char* kOperatorGroup = "urna_operator";
 inline constexpr const char* kOwnerRole = "urna_owner";
@@ -24,9 +25,9 @@ inline constexpr const char* kOwnerRole = "urna_owner";
 // Creates the roles, the schema, its tables and functions in the connection's database, in one
 // transaction, and grants what each role may do. Running it again brings the functions and grants
 // up to date and changes no data, but for bringing an older schema up (a version 1 or 2 schema
-// has its folded names with "µ" folded anew; an older schema gets the polls, open). A schema of a later version is
-// refused. The connection must be a superuser's (creating roles and the definer functions' owner
-// needs it).
+// has its folded names with "µ" folded anew; an older schema gets the polls, open, and an empty
+// voter roll). A schema of a later version is refused. The connection must be a superuser's
+// (creating roles and the definer functions' owner needs it).
 void serverInit(ServerConnection& admin);
 
 }  // namespace urna::server

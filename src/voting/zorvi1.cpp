@@ -4,10 +4,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "base/journal.h"
-#include "election/election_store.h"
 #include "base/error.h"
 #include "base/journal.h"
+#include "election/election_store.h"
 #include "ui/controls.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
@@ -15,6 +14,12 @@
 #include "voting/zorvi2.h"
 
 namespace urna {
+
+namespace {
+constexpr const char* kNotOnRollText =
+    "Имени нет в списке избирателей. Проверьте, как оно написано.";
+}  // namespace
+
 TVoteForm1::TVoteForm1(WindowRegistry& windows)
     : BallotPage(ballotPageDesign(ElectionPage::Page1), windows) {
     // The check-in comes first in the creation order, so that Enter in the name field checks in.
@@ -26,11 +31,11 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
     buildBallot();
 }
 
-// A name that has checked in before is turned away; any other is recorded at once by its marker
-// file, opens the six posts for one vote each, with nothing chosen, and shows the ballot of pages
-// 1 and 2. A second press for the voter whose turn it is (Enter pressed twice) changes nothing.
-// No check-in is taken while a page's lists cannot be read: that page could take no vote, nor
-// once the polls are closed.
+// A name that is not on the voter roll, when there is one, is turned away, and so is a name that
+// has checked in before; any other is recorded at once by its marker file, opens the six posts for
+// one vote each, with nothing chosen, and shows the ballot of pages 1 and 2. A second press for
+// the voter whose turn it is (Enter pressed twice) changes nothing. No check-in is taken while a
+// page's lists cannot be read: that page could take no vote, nor once the polls are closed.
 void TVoteForm1::VFActivEditBtnClick() {
     if (m_acceptedName == m_activEdit->text())
         return;
@@ -48,6 +53,11 @@ void TVoteForm1::VFActivEditBtnClick() {
             showPlainBox(utf8(closed.message()));
             return;
         }
+    }
+    if (!checkIn.onRoll) {
+        // The voter may have mistyped: the page stays as it was for the name to be put right.
+        showPlainBox(kNotOnRollText, journal::kNameNotOnRoll);
+        return;
     }
     if (!checkIn.accepted) {
         showPlainBox("Уважаемый " + utf8(name) + ", вы уже проголосовали!", journal::kNameHasVoted);

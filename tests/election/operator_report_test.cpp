@@ -7,6 +7,7 @@
 #include <map>
 
 #include "election_fixture.h"
+#include "folder_store/paths.h"
 #include "operator_runner.h"
 
 namespace urna {
@@ -120,6 +121,22 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
         EXPECT_TRUE(contains(line, " yes ")) << line;
     }
     EXPECT_GT(fontLines, 0) << fonts;
+}
+
+// With a voter roll the protocol shows the turnout against it, by class, below the voters.
+TEST(OperatorReport, TheProtocolShowsTurnoutAgainstTheRoll) {
+    KioskDir kiosk;
+    buildElection(kiosk);
+    test::writeFileBytes(
+        voterRollPath(kiosk.exePath()),
+        "name,class\r\nИзбиратель 1,7Б\r\nИзбиратель 2,7Б\r\nОтсутствующий,7А\r\n");
+    const std::string pdf = kiosk.path("protocol.pdf");
+    const Outcome outcome = runOperator({"report", "--kiosk", kiosk.folder(), "--pdf", pdf}, "");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(contains(pdfText(pdf),
+                         "Отметилось избирателей: 12 Явка по списку избирателей: 2 "
+                         "из 3 (67%) 7Б: 2 из 2 (100%) 7А: 0 из 1 (0%) Протокол"))
+        << pdfText(pdf);
 }
 
 TEST(OperatorReport, TheCsvHoldsOneRowPerCandidateWithCommasOrSemicolons) {

@@ -204,9 +204,11 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         const Outcome outcome = runOperator(mistyped, "admin\nsecret\n");
         EXPECT_EQ(outcome.exitCode, 2) << word;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "urna-operator: нет такой команды: " + word +
-                                   " (команды: status, report, new-election, lists, polls, server)\n"
-                                   "Подробнее: urna-operator --help\n");
+        EXPECT_EQ(
+            outcome.err,
+            "urna-operator: нет такой команды: " + word +
+                " (команды: status, report, new-election, lists, polls, roll, voter, server)\n"
+                "Подробнее: urna-operator --help\n");
     }
 }
 

@@ -395,5 +395,51 @@ TEST_F(SharedElectionCommand, ImportIsRefusedOnceTheServersElectionIsUnderWay) {
     expectFolderUntouched();
 }
 
+// The roll lives on the server: the operator stores it, every kiosk's check-in consults it, and
+// the kiosk folder's own files play no part.
+TEST_F(SharedElectionCommand, TheRollIsTheServersForEveryKiosksCheckIn) {
+    const std::string sheet = m_kiosk.path("sheet.csv");
+    writeFileBytes(sheet, "name,class\nПервый Ученик,5А\nВторой Ученик,5Б\n");
+    Outcome outcome = run({"roll", "import", sheet, "--password-stdin"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    m_folderFiles.erase("sheet.csv");
+    std::remove(sheet.c_str());
+    expectFolderUntouched();
+
+    const auto kioskA = kiosk();
+    const auto kioskB = kiosk();
+    EXPECT_FALSE(kioskA->checkIn("Папкин Пётр").onRoll);
+    EXPECT_TRUE(kioskA->checkIn(" первый  УЧЕНИК").accepted);
+    const ElectionStore::CheckIn again = kioskB->checkIn("Первый Ученик");
+    EXPECT_TRUE(again.onRoll);
+    EXPECT_FALSE(again.accepted);
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+
+    outcome = run({"status", "--password-stdin"});
+    EXPECT_TRUE(contains(outcome.out,
+                         "Отметилось избирателей: 1\n"
+                         "Явка по списку избирателей: 1 из 2 (50%)\n"
+                         "  5А: 1 из 1 (100%)\n"
+                         "  5Б: 0 из 1 (0%)\n"))
+        << outcome.out;
+    EXPECT_EQ(run({"voter", "ПЕРВЫЙ УЧЕНИК", "--password-stdin"}).out,
+              "«Первый Ученик» (5А): отметился\n");
+    EXPECT_EQ(run({"voter", "Второй Ученик", "--password-stdin"}).out,
+              "«Второй Ученик» (5Б): не отметился\n");
+    EXPECT_EQ(run({"voter", "Второй Ученик", "--password-stdin"}, "operator1\nwrong\n").exitCode,
+              1);
+    EXPECT_EQ(run({"roll", "export", "-", "--password-stdin"}).out,
+              "\xEF\xBB\xBFname,class\r\nПервый Ученик,5А\r\nВторой Ученик,5Б\r\n");
+
+    // A new election keeps the roll; taken off, any name checks in again.
+    ASSERT_EQ(run({"new-election", "--password-stdin"}).exitCode, 0);
+    EXPECT_TRUE(kioskA->checkIn("Первый Ученик").accepted);
+    EXPECT_FALSE(kioskA->checkIn("Папкин Пётр").onRoll);
+    ASSERT_EQ(run({"roll", "off", "--password-stdin"}).exitCode, 0);
+    EXPECT_TRUE(kioskB->checkIn("Папкин Пётр").accepted);
+    EXPECT_EQ(run({"voter", "папкин пётр", "--password-stdin"}).out, "«папкин пётр»: отметился\n");
+    expectFolderUntouched();
+}
+
 }  // namespace
 }  // namespace urna::test

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
-#include "server_store/server_connection.h"
 #include "server/server_fixture.h"
 #include "server_store/server_connection.h"
 
@@ -26,6 +25,10 @@ TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
         "SELECT * FROM urna.election_status()",
         "CREATE TABLE urna.mine (x integer)",
         "SELECT * FROM urna.archived_voters",
+        "SELECT * FROM urna.roll",
+        "SELECT * FROM urna.read_roll()",
+        "SELECT urna.store_roll('{}', '{}', '{}')",
+        "SELECT * FROM urna.look_up_voter('a', 'a')",
     };
     for (const char* sql : forbidden) {
         const std::string error = errorOf([&] { kioskLogin.run(sql); });

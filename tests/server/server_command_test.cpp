@@ -5,6 +5,7 @@
 #include "folder_store/operator_settings.h"
 #include "folder_store/paths.h"
 #include "server/server_fixture.h"
+#include "server_store/server_schema.h"
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"
 
@@ -112,19 +113,28 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
         return testServer().adminSql(database() + "_fresh",
                                      "SELECT version FROM urna.schema_version");
     };
-    EXPECT_EQ(schemaVersion(), "4");
+    EXPECT_EQ(schemaVersion(), std::to_string(server::kSchemaVersion));
 
     // A version 1 schema (the same tables; a new election added one to the lists' version) is
-    // brought up to version 4, its functions replaced, its data kept.
+    // brought up to the current version, its functions replaced, its data kept.
     testServer().adminSql(database() + "_fresh", "UPDATE urna.schema_version SET version = 1");
     run = serverCommand({"init", admin});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(schemaVersion(), "4");
+    EXPECT_EQ(schemaVersion(), std::to_string(server::kSchemaVersion));
     EXPECT_FALSE(election.checkIn("Petrov").accepted);
     EXPECT_EQ(testServer().adminSql(database() + "_fresh",
                                     "SELECT prosrc LIKE '%<< 32%' FROM pg_proc "
                                     "WHERE proname = 'new_election'"),
               "t");
+    // A version 3 schema has no voter roll: the step to the roll adds its table.
+    testServer().adminSql(database() + "_fresh",
+                          "DROP TABLE urna.roll; UPDATE urna.schema_version SET version = 3");
+    run = serverCommand({"init", admin});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(schemaVersion(), std::to_string(server::kSchemaVersion));
+    EXPECT_EQ(testServer().adminSql(database() + "_fresh", "SELECT count(*) FROM urna.read_roll()"),
+              "0");
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
 }
 
 // Version 2's kiosks folded names by the letters of windows-1251. Unicode folds them alike but for
@@ -142,7 +152,8 @@ TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
 
     const ProgramRun run = serverCommand({"init", admin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(sql("SELECT version FROM urna.schema_version"), "4");
+    EXPECT_EQ(sql("SELECT version FROM urna.schema_version"),
+              std::to_string(server::kSchemaVersion));
     EXPECT_EQ(sql("SELECT string_agg(folded_name, '|' ORDER BY folded_name COLLATE \"C\") "
                   "FROM urna.voters"),
               "µ и µ|μ и μ|μ-мезон|ёлкин пётр");
@@ -192,10 +203,12 @@ TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
 }
 
 TEST_F(ServerTest, InitRefusesANewerSchemaAnotherEncodingAndAPasswordInTheString) {
-    adminSql("UPDATE urna.schema_version SET version = 5");
+    const std::string newer = std::to_string(server::kSchemaVersion + 1);
+    adminSql("UPDATE urna.schema_version SET version = " + newer);
     ProgramRun run = serverCommand({"init", testServer().adminConninfo(database())});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("новее этой программы (версия 5)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("новее этой программы (версия " + newer + ")"), std::string::npos)
+        << run.err;
 
     testServer().adminSql("postgres", "CREATE DATABASE " + database() +
                                           "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "

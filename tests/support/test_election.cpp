@@ -121,6 +121,13 @@ void TestElection::setPolls(const KioskDir& dir, bool closed) const {
     openOperatorStore(dir)->setPollsClosed(closed);
 }
 
+void TestElection::putRoll(const KioskDir& dir, const std::optional<VoterRoll>& roll) const {
+    const std::unique_ptr<ElectionStore> store = openStore(dir);
+    if (onServer() && !store->signInOperator(kTestOperatorLogin, kTestOperatorPassword))
+        throw std::runtime_error("the test operator cannot sign in");
+    store->storeRoll(roll);
+}
+
 void TestElection::putCounts(const KioskDir& dir, ElectionPage page,
                              const PageTallies& counts) const {
     if (!onServer()) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -71,6 +72,8 @@ public:
     PageCandidates storedLists(const KioskDir& dir, ElectionPage page) const;
     // How many names have checked in.
     int checkedInCount(const KioskDir& dir) const;
+    // The voter roll as urna-operator roll import stores it (nothing: roll off).
+    void putRoll(const KioskDir& dir, const std::optional<VoterRoll>& roll) const;
     // Closes or opens the polls as urna-operator polls does, while a kiosk runs or not.
     void setPolls(const KioskDir& dir, bool closed) const;
     // A store of the operator's own (signed in on the server).

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +61,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv, int first,
 }
 
 std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
-                             Arguments& arguments, std::string& folder) {
+                             Arguments& arguments, std::string& folder,
+                             std::optional<size_t> fewestOperands) {
     std::vector<Option> options = verb.options;
     options.push_back(kKioskOption);
     std::optional<Arguments> parsed = parseArguments(argc, argv, 1, options, verb.name);
@@ -69,7 +72,8 @@ std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
         std::fputs(verb.help, stdout);
         return kExitOk;
     }
-    if (parsed->operands.size() != verb.operands) {
+    const size_t fewest = fewestOperands.value_or(verb.operands);
+    if (parsed->operands.size() < fewest || parsed->operands.size() > verb.operands) {
         return usageError(verb.name, verb.operandsUsage != nullptr
                                          ? std::string(verb.operandsUsage)
                                          : "лишний аргумент " + parsed->operands.back());
@@ -128,6 +132,21 @@ std::string localTime(bool forPeople) {
     char text[32];
     std::strftime(text, sizeof text, forPeople ? "%d.%m.%Y %H:%M" : "%Y-%m-%d_%H-%M-%S", &local);
     return text;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return bytes;
 }
 
 }  // namespace urna::tool

@@ -46,8 +46,10 @@ struct VerbDefinition {
 // The start every verb shares: parses its arguments, shows its help, checks the number of operands
 // and that the kiosk folder exists. Nothing when the verb goes on with arguments and folder;
 // otherwise the exit status to end with, the reason printed.
+// fewestOperands: when fewer operands than verb.operands will do.
 std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
-                             Arguments& arguments, std::string& folder);
+                             Arguments& arguments, std::string& folder,
+                             std::optional<size_t> fewestOperands = std::nullopt);
 
 // The kiosk folder, ending in "/": --kiosk DIR, else the given folder, else the folder this
 // command lies in.
@@ -55,6 +57,8 @@ std::string kioskFolder(const Arguments& arguments, const std::string& given = {
 // The path of the kiosk's executable in folder, from which every data file's path is formed.
 std::string kioskExePath(const std::string& folder);
 bool isFolder(const std::string& path);
+// The whole file's bytes, or nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path);
 
 // "urna-operator VERB: message" on standard error; returns kExitProblem.
 int fail(const char* verb, const std::string& message);

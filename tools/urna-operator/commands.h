@@ -16,6 +16,8 @@ int runReportCommand(int argc, char** argv);
 int runNewElectionCommand(int argc, char** argv);
 int runListsCommand(int argc, char** argv);
 int runPollsCommand(int argc, char** argv);
+int runRollCommand(int argc, char** argv);
+int runVoterCommand(int argc, char** argv);
 
 }  // namespace urna::tool
 

@@ -1,7 +1,4 @@
 // urna-operator lists export FILE / lists import FILE: the six candidate lists as CSV.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -52,21 +49,6 @@ constexpr const char* kHelp =
     "  --help            эта справка\n"
     "\n"
     "Код выхода: 0 готово, 1 ошибка в файле или отказ, 2 неверный вызов.\n";
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    if (got < 0)
-        return std::nullopt;
-    return bytes;
-}
 
 // New lists zero their posts' counts, and the markers of those who voted would keep them from
 // voting on the new lists: the election is archived first.

@@ -21,6 +21,8 @@ constexpr Verb kVerbs[] = {
     {"new-election", urna::tool::runNewElectionCommand},
     {"lists", urna::tool::runListsCommand},
     {"polls", urna::tool::runPollsCommand},
+    {"roll", urna::tool::runRollCommand},
+    {"voter", urna::tool::runVoterCommand},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif

@@ -201,16 +201,21 @@ public:
         const QStringList roles{"Председатель избирательной комиссии", "Секретарь комиссии",
                                 "Член комиссии", "Член комиссии", "Член комиссии"};
         const int votersHeight = lineHeight(bold) + mm(2);
+        const int rollHeight = lineHeight(body) * static_cast<int>(heading.rollTurnout.size());
         const int noteHeight = textHeight(body, m_width, note) + mm(6);
         const int lineStep = mm(13);
-        return {votersHeight + noteHeight + lineStep * static_cast<int>(roles.size()),
+        return {votersHeight + rollHeight + noteHeight + lineStep * static_cast<int>(roles.size()),
                 [=, this](QPainter& p, int top) {
                     p.setFont(bold);
                     p.drawText(QRect(0, top, m_width, votersHeight), Qt::AlignLeft, voters);
                     p.setFont(body);
-                    p.drawText(QRect(0, top + votersHeight, m_width, noteHeight), Qt::TextWordWrap,
-                               note);
-                    int y = top + votersHeight + noteHeight;
+                    int y = top + votersHeight;
+                    for (const std::string& line : heading.rollTurnout) {
+                        p.drawText(QRect(0, y, m_width, lineHeight(body)), Qt::AlignLeft, q(line));
+                        y += lineHeight(body);
+                    }
+                    p.drawText(QRect(0, y, m_width, noteHeight), Qt::TextWordWrap, note);
+                    y += noteHeight;
                     for (const QString& role : roles) {
                         y += lineStep;
                         p.drawText(QRect(0, y - lineHeight(body), mm(70), lineHeight(body)),

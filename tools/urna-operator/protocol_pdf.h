@@ -2,17 +2,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "election/election_state.h"
 
 namespace urna::tool {
 
 struct ProtocolHeading {
-    std::string title;   // UTF-8
-    std::string when;    // the report's date and time
-    std::string folder;  // the kiosk folder
-    std::string server;  // the shared election's server ("host:port"), if it holds the election
+    std::string title;      // UTF-8
+    std::string when;       // the report's date and time
+    std::string folder;     // the kiosk folder
+    std::string server;     // the shared election's server ("host:port"), if it holds the election
     std::string pollsMark;  // the line at the top of every page: whether the voting has ended
+    // Turnout against the voter roll, when there is one (rollTurnoutLines), below the voters.
+    std::vector<std::string> rollTurnout;
 };
 
 // The PDF's bytes: the heading; per post its candidates in slot order with votes, share and bar,

@@ -117,7 +117,8 @@ std::optional<int> checkOptions(const Arguments& arguments) {
     return std::nullopt;
 }
 
-int writeReport(const ElectionState& state, const Arguments& arguments) {
+int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll,
+                const Arguments& arguments) {
     for (const Problem& problem : state.problems) {
         if (problem.kind == Problem::Kind::MoreVotesThanVoters ||
             problem.kind == Problem::Kind::NegativeTally ||
@@ -133,8 +134,10 @@ int writeReport(const ElectionState& state, const Arguments& arguments) {
     std::string titleText = title != arguments.values.end() ? title->second : kDefaultTitle;
     if (state.untouched())
         titleText = title != arguments.values.end() ? kZeroTitle + (": " + titleText) : kZeroTitle;
-    const ProtocolHeading heading{titleText, localTime(true), state.folder, state.server,
-                                  pollsProtocolMark(state.polls)};
+    ProtocolHeading heading{
+        titleText, localTime(true), state.folder, state.server, pollsProtocolMark(state.polls), {}};
+    if (roll)
+        heading.rollTurnout = rollTurnoutLines(rollTurnout(*roll));
     const std::string pdf = renderPdf(state, heading);
     const std::string& pdfPath = arguments.values.at("--pdf");
     writeReportFile(pdfPath, pdf);
@@ -158,7 +161,8 @@ int run(const std::string& folder, const Arguments& arguments) {
     if (store->operatorReadsElection() &&
         !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
-    return writeReport(store->readElectionState(), arguments);
+    const ElectionState state = store->readElectionState();
+    return writeReport(state, store->readRoll(), arguments);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
-#include "stores/open_election_store.h"
 #include "polls_text.h"
+#include "stores/open_election_store.h"
 
 namespace urna::tool {
 namespace {
@@ -94,12 +94,17 @@ std::vector<std::string> notZero(const ElectionState& state, const ElectionStore
     return reasons;
 }
 
-int show(const ElectionState& state, const ElectionStore& store, bool zero) {
+int show(const ElectionState& state, const std::optional<VoterRoll>& roll,
+         const ElectionStore& store, bool zero) {
     std::printf("Папка киоска: %s\n", state.folder.c_str());
     for (const std::string& line : store.placeLines(state))
         std::printf("%s\n", line.c_str());
     std::printf("%s\n", pollsStatusText(state.polls).c_str());
     std::printf("Отметилось избирателей: %lld\n", static_cast<long long>(state.voters));
+    if (roll) {
+        for (const std::string& line : rollTurnoutLines(rollTurnout(*roll)))
+            std::printf("%s\n", line.c_str());
+    }
     for (const PostState& post : state.posts)
         printPost(post);
 
@@ -134,7 +139,20 @@ int run(const std::string& folder, const Arguments& arguments) {
     if (store->operatorReadsElection() &&
         !operatorSignsIn(*store, arguments.has("--password-stdin"), kVerb))
         return kExitProblem;
-    return show(store->readElectionState(), *store, arguments.has("--zero"));
+    const ElectionState state = store->readElectionState();
+    // A roll that cannot be read is one more problem: the rest of the status still shows.
+    std::optional<VoterRoll> roll;
+    std::optional<std::string> rollError;
+    try {
+        roll = store->readRoll();
+    } catch (const Error& error) {
+        rollError = error.message();
+    }
+    const int status = show(state, roll, *store, arguments.has("--zero"));
+    if (!rollError)
+        return status;
+    std::printf("Список избирателей не прочитан: %s\n", rollError->c_str());
+    return kExitProblem;
 }
 
 }  // namespace
