@@ -116,6 +116,46 @@ TEST(IniFileRead, FollowsTheProfileRules) {
     }
 }
 
+TEST(IniFileRead, ListsTheLinesNoReadReaches) {
+    using Reason = IgnoredIniLine::Reason;
+    KioskDir kiosk;
+    const std::string path = kiosk.path("a.ini");
+    const std::string content =
+        "\xEF\xBB\xBF[A]\r\n"  // 1: the mark hides the header
+        "early=1\r\n"          // 2: before any section the reads see
+        "; a comment\r\n"      // 3
+        "\r\n"                 // 4
+        "[B]\r\n"              // 5
+        "x=1\r\n"              // 6
+        "garbage\r\n"          // 7
+        "X = 2\r\n"            // 8: x again, in another letter case
+        "[b]\r\n"              // 9: B again
+        "y=3\r\n"              // 10: told of by its header
+        "[C]\n"                // 11
+        "z=4";                 // 12
+    writeFileBytes(path, content);
+    IniFile file(path);
+    const std::vector<IgnoredIniLine> lines = file.ignoredLines();
+    const std::vector<std::pair<Reason, int>> expected{{Reason::ByteOrderMark, 1},
+                                                       {Reason::OutsideSection, 2},
+                                                       {Reason::NotSectionOrKey, 7},
+                                                       {Reason::RepeatedKey, 8},
+                                                       {Reason::RepeatedSection, 9}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].reason, expected[i].first) << i;
+        EXPECT_EQ(lines[i].number, expected[i].second) << i;
+    }
+    EXPECT_EQ(lines[0].text, "\xEF\xBB\xBF[A]");
+    EXPECT_EQ(lines[3].text, "X = 2");
+    // Telling of them changes no read.
+    EXPECT_EQ(file.ReadString("A", "early", "-"), "-");
+    EXPECT_EQ(file.ReadString("B", "x", "-"), "1");
+    EXPECT_EQ(file.ReadString("B", "y", "-"), "-");
+    EXPECT_EQ(file.ReadString("C", "z", "-"), "4");
+    EXPECT_EQ(readFileBytes(path), content);
+}
+
 TEST(IniFileRead, MissingFileGivesTheDefaultAndCreatesNothing) {
     KioskDir dir(false);
     IniFile file(dir.path("count1.ini"));
