@@ -305,6 +305,7 @@ std::vector<IgnoredIniLine> IniFile::ignoredLines() {
     std::vector<std::string> keys;      // of the current section
     bool inSection = false;
     bool repeatedSection = false;
+    bool hiddenSection = false;
     int number = 0;
     for (size_t at = 0; at < m_content.size();) {
         const Line line = lineAt(m_content, at);
@@ -314,6 +315,10 @@ std::vector<IgnoredIniLine> IniFile::ignoredLines() {
         const auto note = [&](Reason reason) { ignored.push_back({reason, number, text}); };
         if (number == 1 && text.starts_with(kUtf8ByteOrderMark)) {
             note(Reason::ByteOrderMark);
+            // The header it hides takes its keys along: they are told of by this line.
+            hiddenSection =
+                meaningOf(std::string_view(text).substr(kUtf8ByteOrderMark.size())).kind ==
+                LineMeaning::Kind::Header;
             continue;
         }
         const LineMeaning meaning = meaningOf(text);
@@ -322,6 +327,7 @@ std::vector<IgnoredIniLine> IniFile::ignoredLines() {
             continue;
         if (meaning.kind == LineMeaning::Kind::Header) {
             const auto same = [&](const std::string& seen) { return sameName(seen, meaning.name); };
+            hiddenSection = false;
             repeatedSection = std::ranges::any_of(sections, same);
             if (repeatedSection)
                 note(Reason::RepeatedSection);
@@ -331,7 +337,7 @@ std::vector<IgnoredIniLine> IniFile::ignoredLines() {
             keys.clear();
             continue;
         }
-        if (repeatedSection)
+        if (repeatedSection || hiddenSection)
             continue;  // told of by its header
         if (meaning.kind == LineMeaning::Kind::Other) {
             note(Reason::NotSectionOrKey);

@@ -122,7 +122,7 @@ TEST(IniFileRead, ListsTheLinesNoReadReaches) {
     const std::string path = kiosk.path("a.ini");
     const std::string content =
         "\xEF\xBB\xBF[A]\r\n"  // 1: the mark hides the header
-        "early=1\r\n"          // 2: before any section the reads see
+        "a=1\r\n"              // 2: told of by the mark
         "; a comment\r\n"      // 3
         "\r\n"                 // 4
         "[B]\r\n"              // 5
@@ -137,7 +137,6 @@ TEST(IniFileRead, ListsTheLinesNoReadReaches) {
     IniFile file(path);
     const std::vector<IgnoredIniLine> lines = file.ignoredLines();
     const std::vector<std::pair<Reason, int>> expected{{Reason::ByteOrderMark, 1},
-                                                       {Reason::OutsideSection, 2},
                                                        {Reason::NotSectionOrKey, 7},
                                                        {Reason::RepeatedKey, 8},
                                                        {Reason::RepeatedSection, 9}};
@@ -147,13 +146,20 @@ TEST(IniFileRead, ListsTheLinesNoReadReaches) {
         EXPECT_EQ(lines[i].number, expected[i].second) << i;
     }
     EXPECT_EQ(lines[0].text, "\xEF\xBB\xBF[A]");
-    EXPECT_EQ(lines[3].text, "X = 2");
+    EXPECT_EQ(lines[2].text, "X = 2");
     // Telling of them changes no read.
-    EXPECT_EQ(file.ReadString("A", "early", "-"), "-");
+    EXPECT_EQ(file.ReadString("A", "a", "-"), "-");
     EXPECT_EQ(file.ReadString("B", "x", "-"), "1");
     EXPECT_EQ(file.ReadString("B", "y", "-"), "-");
     EXPECT_EQ(file.ReadString("C", "z", "-"), "4");
     EXPECT_EQ(readFileBytes(path), content);
+
+    // Without the mark, keys before the first header are read by no section's reads.
+    writeFileBytes(path, "early=1\r\n[A]\r\na=1\r\n");
+    const std::vector<IgnoredIniLine> early = IniFile(path).ignoredLines();
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].reason, Reason::OutsideSection);
+    EXPECT_EQ(early[0].number, 1);
 }
 
 TEST(IniFileRead, MissingFileGivesTheDefaultAndCreatesNothing) {
