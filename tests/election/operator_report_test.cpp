@@ -57,8 +57,11 @@ const std::vector<std::string> kLongNames = [] {
     return names;
 }();
 
-// A tie for President, no votes for Education, ten long names for Culture.
+// A tie for President, no votes for Education, ten long names for Culture, one name each for
+// the others.
 void buildElection(const KioskDir& kiosk) {
+    test::setSignIn(kiosk);
+    test::listAndZeroEveryPost(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна", "Сидоров Пётр"});
     test::storeCounts(kiosk, PostId::Prezident, {5, 5, 2});
     test::storeList(kiosk, PostId::MinObr, {"Кузнецов Олег", "Орлова Мария"});
@@ -95,7 +98,6 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
                          "0. Отметились, но не голосовали за этот пост: 12."),
              std::string("Лидер: Смирнов Юрий — 9 голосов. Голосов за пост: 9. Отметились, но не "
                          "голосовали за этот пост: 3."),
-             std::string("Министр физкультуры Список кандидатов не задан."),
              std::string("Отметилось избирателей: 12"),
              std::string("Председатель избирательной комиссии подпись фамилия, инициалы"),
              std::string("Страница 1 из 2"),
@@ -158,10 +160,12 @@ TEST(OperatorReport, TheCsvHoldsOneRowPerCandidateWithCommasOrSemicolons) {
             "report", "--kiosk", kiosk.folder(), "--pdf", kiosk.path("p.pdf"), "--csv", csv};
         arguments.insert(arguments.end(), each.options.begin(), each.options.end());
         const Outcome outcome = runOperator(arguments, "");
-        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        // Posts without lists and no sign-in: the table is written all the same.
+        ASSERT_EQ(outcome.exitCode, 1) << outcome.err;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "Протокол записан в " + kiosk.path("p.pdf") +
-                                   "\nТаблица записана в " + csv + "\n");
+        EXPECT_TRUE(contains(outcome.err, "\nПротокол записан в " + kiosk.path("p.pdf") +
+                                              "\nТаблица записана в " + csv + "\n"))
+            << outcome.err;
         const std::string table = test::readFileBytes(csv);
         if (commas.empty())
             commas = table;

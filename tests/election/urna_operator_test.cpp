@@ -204,9 +204,10 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         const Outcome outcome = runOperator(mistyped, "admin\nsecret\n");
         EXPECT_EQ(outcome.exitCode, 2) << word;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "urna-operator: нет такой команды: " + word +
-                                   " (команды: status, report, new-election, lists, polls, server)\n"
-                                   "Подробнее: urna-operator --help\n");
+        EXPECT_EQ(outcome.err,
+                  "urna-operator: нет такой команды: " + word +
+                      " (команды: status, report, new-election, lists, polls, server)\n"
+                      "Подробнее: urna-operator --help\n");
     }
 }
 
@@ -226,6 +227,7 @@ TEST(UrnaOperator, BothProgramsPrintTheirVersion) {
 TEST(UrnaOperator, EveryVerbKeepsMessagesOnStandardErrorAndDataOnStandardOutput) {
     KioskDir kiosk;
     test::setSignIn(kiosk);
+    test::listAndZeroEveryPost(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван"});
     test::writeFileBytes(kiosk.path("in.csv"), "post,slot,name\nПрезидент,1,Петров Пётр\n");
     const std::string folder = kiosk.folder();
