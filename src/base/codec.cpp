@@ -1,5 +1,6 @@
 #include "base/codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -117,6 +118,24 @@ std::optional<std::string> missingFromCp1251(std::string_view utf8) {
         return "знак «" + shown + "» (" + number + "), которого нет в кодировке windows-1251";
     }
     return std::nullopt;
+}
+
+bool readsLikeUtf8(std::string_view cp1251) {
+    bool multiByte = false;
+    for (size_t i = 0; i < cp1251.size();) {
+        const size_t start = i;
+        if (nextUtf8(cp1251, i) == 0xFFFD)
+            return false;
+        multiByte |= i - start > 1;
+    }
+    return multiByte;
+}
+
+bool holdsByteOutsideCp1251Text(std::string_view cp1251) {
+    return std::ranges::any_of(cp1251, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0x98 || byte < 0x20 || byte == 0x7F;
+    });
 }
 
 }  // namespace urna

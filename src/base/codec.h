@@ -24,4 +24,13 @@ std::string utf8ToCp1251(std::string_view text);
 // U+FFFD). Nothing when the code page holds the whole text.
 std::optional<std::string> missingFromCp1251(std::string_view utf8);
 
+// Stored windows-1251 text whose bytes are valid UTF-8 holding at least one non-ASCII character:
+// a file saved in UTF-8 and read as windows-1251 ("Иван" shows as "Р˜РІР°РЅ"). Russian text in
+// windows-1251 hardly ever forms such sequences: its letters are UTF-8 lead bytes followed by more
+// letters.
+bool readsLikeUtf8(std::string_view cp1251);
+
+// A byte windows-1251 leaves undefined (0x98) or a control character: no name holds one.
+bool holdsByteOutsideCp1251Text(std::string_view cp1251);
+
 }  // namespace urna

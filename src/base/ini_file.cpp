@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,7 @@ namespace {
 // The longest text a read returns: the 2048-byte buffer of the profile functions, less its NUL.
 constexpr size_t kMaxResultLength = 2047;
 constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -293,6 +295,65 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
         return;
     m_content.erase(place.line->begin, place.line->next - place.line->begin);
     m_dirty = true;
+}
+
+std::vector<IgnoredIniLine> IniFile::ignoredLines() {
+    using Reason = IgnoredIniLine::Reason;
+    load();
+    std::vector<IgnoredIniLine> ignored;
+    std::vector<std::string> sections;  // seen so far, as named
+    std::vector<std::string> keys;      // of the current section
+    bool inSection = false;
+    bool repeatedSection = false;
+    bool hiddenSection = false;
+    int number = 0;
+    for (size_t at = 0; at < m_content.size();) {
+        const Line line = lineAt(m_content, at);
+        at = line.next;
+        ++number;
+        const std::string text = m_content.substr(line.begin, line.end - line.begin);
+        const auto note = [&](Reason reason) { ignored.push_back({reason, number, text}); };
+        if (number == 1 && text.starts_with(kUtf8ByteOrderMark)) {
+            note(Reason::ByteOrderMark);
+            // The header it hides takes its keys along: they are told of by this line.
+            hiddenSection =
+                meaningOf(std::string_view(text).substr(kUtf8ByteOrderMark.size())).kind ==
+                LineMeaning::Kind::Header;
+            continue;
+        }
+        const LineMeaning meaning = meaningOf(text);
+        if (meaning.kind == LineMeaning::Kind::Blank ||
+            (meaning.kind != LineMeaning::Kind::Header && meaning.name.starts_with(';')))
+            continue;
+        if (meaning.kind == LineMeaning::Kind::Header) {
+            const auto same = [&](const std::string& seen) { return sameName(seen, meaning.name); };
+            hiddenSection = false;
+            repeatedSection = std::ranges::any_of(sections, same);
+            if (repeatedSection)
+                note(Reason::RepeatedSection);
+            else
+                sections.emplace_back(meaning.name);
+            inSection = true;
+            keys.clear();
+            continue;
+        }
+        if (repeatedSection || hiddenSection)
+            continue;  // told of by its header
+        if (meaning.kind == LineMeaning::Kind::Other) {
+            note(Reason::NotSectionOrKey);
+            continue;
+        }
+        if (!inSection) {
+            note(Reason::OutsideSection);
+            continue;
+        }
+        const auto same = [&](const std::string& seen) { return sameName(seen, meaning.name); };
+        if (std::ranges::any_of(keys, same))
+            note(Reason::RepeatedKey);
+        else
+            keys.emplace_back(meaning.name);
+    }
+    return ignored;
 }
 
 void IniFile::release() {

@@ -14,6 +14,20 @@
 
 namespace urna {
 
+// A line that no read can reach, for the checks that tell people of it.
+struct IgnoredIniLine {
+    enum class Reason {
+        ByteOrderMark,    // the file starts with a UTF-8 byte-order mark, which hides the line
+        NotSectionOrKey,  // neither a "[section]" header nor a "key=value" line
+        OutsideSection,   // a key before the first header
+        RepeatedSection,  // a later header of a section already seen: its keys are never read
+        RepeatedKey,      // a later line of a key its section already has
+    };
+    Reason reason;
+    int number = 0;    // 1 for the file's first line
+    std::string text;  // the line as stored, without its line end
+};
+
 class IniFile {
 public:
     explicit IniFile(std::string path, FileSystem& fileSystem = systemFileSystem());
@@ -34,6 +48,10 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def);
     // As ReadString, but says when the key is missing instead of returning a default.
     std::optional<std::string> find(std::string_view section, std::string_view key);
+
+    // The lines every read passes over, in file order. Blank lines and comments (";" first) are
+    // not among them. Reads and writes stay as they are: this only tells of them.
+    std::vector<IgnoredIniLine> ignoredLines();
 
     // Stores one value (replacing the key's line in place, or adding the key at the end of its
     // section, or the section at the end of the file). A value holding CR, LF or NUL raises

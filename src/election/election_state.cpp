@@ -16,6 +16,24 @@ void add(ElectionState& state, Problem::Kind kind, std::string path, std::string
     state.problems.push_back({kind, std::move(path), post, slot, std::move(message)});
 }
 
+// A name saved in another code page shows garbled on the ballot, the results and the protocol.
+void checkName(ElectionState& state, const SlotState& s, const std::string& at,
+               const std::string& namesPlace, PostId post, int slot) {
+    if (!s.nameStored || s.name == kEmptySlot)
+        return;
+    if (readsLikeUtf8(s.name)) {
+        add(state, Problem::Kind::GarbledName, namesPlace,
+            at + "имя «" + cp1251ToUtf8(s.name) + "» записано в UTF-8 (это «" + s.name +
+                "»), а читается как windows-1251: сохраните файл в windows-1251",
+            post, slot);
+    } else if (holdsByteOutsideCp1251Text(s.name)) {
+        add(state, Problem::Kind::GarbledName, namesPlace,
+            at + "в имени «" + cp1251ToUtf8(s.name) +
+                "» есть знак, которого нет в тексте windows-1251",
+            post, slot);
+    }
+}
+
 }  // namespace
 
 bool SlotState::isCandidate() const {
@@ -46,11 +64,13 @@ std::string postTitle(PostId post) {
 
 void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
                        const std::array<std::array<TallyRead, kSlotCount>, 6>& counts,
-                       const std::function<std::string(PostId)>& placeOf) {
+                       const std::function<std::string(PostId)>& placeOf,
+                       const std::function<std::string(PostId)>& namesPlaceOf) {
     for (const PostId id : kPosts) {
         PostState& post = state.posts[static_cast<size_t>(id)];
         post.post = id;
         const std::string place = placeOf(id);
+        const std::string namesPlace = namesPlaceOf(id);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             SlotState& s = post.slotStates[slot - 1];
             if (const auto& name = lists[static_cast<size_t>(id)][slot - 1]) {
@@ -69,7 +89,22 @@ void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
                 add(state, Problem::Kind::VotesForEmptySlot, place,
                     at + "за пустое место «#» записано голосов: " + std::to_string(s.tally.value),
                     id, slot);
+            } else if (s.tally.value > 0 && !s.nameStored) {
+                add(state, Problem::Kind::VotesForEmptySlot, place,
+                    at + "записано голосов: " + std::to_string(s.tally.value) +
+                        ", а имени кандидата нет (" + namesPlace + ")",
+                    id, slot);
             }
+            checkName(state, s, where(namesPlace, id, slot), namesPlace, id, slot);
+        }
+        const bool listed = std::ranges::any_of(post.slotStates, [](const SlotState& s) {
+            return s.nameStored && s.name != kEmptySlot;
+        });
+        if (!listed) {
+            add(state, Problem::Kind::PostWithoutList, namesPlace,
+                postTitle(id) + ": список кандидатов не задан (" + namesPlace +
+                    "): кнопки бюллетеня пусты, но принимают голоса",
+                id);
         }
         if (post.votes() > state.voters) {
             add(state, Problem::Kind::MoreVotesThanVoters, place,

@@ -49,6 +49,13 @@ struct Problem {
         NotAMarker,
         UnfinishedMove,
         NoListsOnServer,
+        // Seen by the committee as names or counts gone, with no word of the cause.
+        FileMissing,
+        NotAFile,
+        IgnoredLine,
+        GarbledName,
+        PostWithoutList,
+        CountsMissing,
     };
     Kind kind;
     std::string path;  // the file or folder concerned
@@ -73,11 +80,14 @@ struct ElectionState {
 };
 
 // Fills the posts with the stored names and the counts (by PostId order) and checks what holds in
-// either store: every count an integer and not negative, no votes on an empty slot, no post with
-// more votes than voters. placeOf(post) names where the post's counts are kept, for the problems.
+// either store: every count an integer and not negative, no votes on an empty slot or a slot
+// without a name, no post with more votes than voters, a list on every post, names that read as
+// windows-1251 text. placeOf(post) names where the post's counts are kept and namesPlaceOf(post)
+// where its names are, for the problems.
 void fillAndCheckPosts(ElectionState& state, const StoredLists& lists,
                        const std::array<std::array<TallyRead, kSlotCount>, 6>& counts,
-                       const std::function<std::string(PostId)>& placeOf);
+                       const std::function<std::string(PostId)>& placeOf,
+                       const std::function<std::string(PostId)>& namesPlaceOf);
 
 // The post's name for people (UTF-8): the results page's caption without its colon.
 std::string postTitle(PostId post);

@@ -10,7 +10,10 @@
 #include <cstdio>
 
 #include "base/atomic_file.h"
+#include "base/codec.h"
+#include "base/csv.h"
 #include "base/error.h"
+#include "base/ini_file.h"
 #include "folder_store/election_archive.h"
 #include "folder_store/kiosk_lock.h"
 #include "folder_store/page_files.h"
@@ -28,15 +31,16 @@ void add(ElectionState& state, Problem::Kind kind, std::string path, std::string
 }
 
 // A file that is there but cannot be read gives defaults to every reader, as if it were missing:
-// the committee has to hear of it.
-void checkReadable(ElectionState& state, const std::string& path) {
+// the committee has to hear of it. Says whether the file can be read.
+bool checkReadable(ElectionState& state, const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
-        return;
+        return true;
     }
     if (errno != ENOENT)
         add(state, Problem::Kind::Unreadable, path, "файл не читается: " + path);
+    return false;
 }
 
 void checkOwnerWritable(ElectionState& state, const std::string& path) {
@@ -47,22 +51,103 @@ void checkOwnerWritable(ElectionState& state, const std::string& path) {
     }
 }
 
-// The page files' own checks; the page's counts go to counts.
+// The reader passes over these lines without a word: the names or counts in them are lost.
+void checkIgnoredLines(ElectionState& state, const std::string& path) {
+    using Reason = IgnoredIniLine::Reason;
+    for (const IgnoredIniLine& line : IniFile(path).ignoredLines()) {
+        const std::string at = path + ", строка " + std::to_string(line.number) + ": ";
+        std::string text = line.text;
+        if (line.reason == Reason::ByteOrderMark)
+            text.erase(0, kUtf8Bom.size());
+        const std::string shown = "«" + cp1251ToUtf8(text) + "»";
+        std::string message;
+        switch (line.reason) {
+            case Reason::ByteOrderMark:
+                message = "файл начинается с метки порядка байтов UTF-8 (BOM), и строка " + shown +
+                          " не читается: сохраните файл в windows-1251 без BOM";
+                break;
+            case Reason::NotSectionOrKey:
+                message = shown + " — не раздел и не ключ: строка не читается";
+                break;
+            case Reason::OutsideSection:
+                message = "ключ " + shown + " стоит до первого раздела и не читается";
+                break;
+            case Reason::RepeatedSection:
+                message = "раздел " + shown + " уже есть выше: ключи этого повтора не читаются";
+                break;
+            case Reason::RepeatedKey:
+                message = "ключ " + shown + " уже есть выше в этом разделе: строка не читается";
+                break;
+        }
+        add(state, Problem::Kind::IgnoredLine, path, at + message);
+    }
+}
+
+// Whether the page file is a file the readers can take: missing files are told of by the caller,
+// as only it knows whether that loses anything.
+bool checkPageFile(ElectionState& state, const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    checkOwnerWritable(state, path);
+    if (!S_ISREG(st.st_mode)) {
+        add(state, Problem::Kind::NotAFile, path,
+            std::string("на месте файла ") + path + " — " +
+                (S_ISDIR(st.st_mode) ? "папка" : "не обычный файл") + ": он не читается");
+        return false;
+    }
+    if (!checkReadable(state, path))
+        return false;
+    checkIgnoredLines(state, path);
+    return true;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The page files' own checks; the page's counts go to counts. Every problem is told, whatever the
+// others: one unreadable file does not hide the rest.
 void readPage(ElectionState& state, std::string_view exePath, ElectionPage page,
               std::array<std::array<TallyRead, kSlotCount>, 6>& counts) {
     const std::string candidates = candidateFilePath(exePath, page);
     const std::string tallies = tallyFilePath(exePath, page);
+    if (!fileExists(candidates)) {
+        add(state, Problem::Kind::FileMissing, candidates,
+            "нет файла кандидатов " + candidates + ": имена его постов не заданы");
+    }
     for (const std::string& path : {candidates, tallies}) {
-        checkReadable(state, path);
-        checkOwnerWritable(state, path);
         for (const std::string& temporary : staleTemporaries(path)) {
             add(state, Problem::Kind::LeftoverTemporary, temporary,
                 "остался временный файл прерванной записи: " + temporary);
         }
     }
-    const PageTallyReads reads = readPageTallies(exePath, page);
-    for (const Side side : kSides)
-        counts[static_cast<size_t>(postAt(page, side))] = reads[sideIndex(side)];
+    checkPageFile(state, candidates);
+    if (!checkPageFile(state, tallies))
+        return;
+    try {
+        const PageTallyReads reads = readPageTallies(exePath, page);
+        for (const Side side : kSides)
+            counts[static_cast<size_t>(postAt(page, side))] = reads[sideIndex(side)];
+    } catch (const Error&) {
+        add(state, Problem::Kind::Unreadable, tallies, "файл не читается: " + tallies);
+    }
+}
+
+// The kiosk writes every page's counts when a voter leaves the page: voters without counts mean
+// the counts are gone.
+void checkCountsKept(ElectionState& state, std::string_view exePath) {
+    if (state.voters == 0)
+        return;
+    for (const ElectionPage page : kPages) {
+        const std::string tallies = tallyFilePath(exePath, page);
+        if (!fileExists(tallies)) {
+            add(state, Problem::Kind::CountsMissing, tallies,
+                "нет файла счетов " + tallies + ", а избирателей отметилось " +
+                    std::to_string(state.voters) + ": голоса его постов не сохранены");
+        }
+    }
 }
 
 bool isMarkerName(std::string_view name) {
@@ -158,8 +243,11 @@ ElectionState readElectionState(std::string_view exePath) {
         readPage(state, exePath, page, counts);
     const StoredLists lists = readStoredLists(exePath);
     readVoters(state, exePath);
-    fillAndCheckPosts(state, lists, counts,
-                      [&](PostId post) { return tallyFilePath(exePath, postInfo(post).page); });
+    checkCountsKept(state, exePath);
+    fillAndCheckPosts(
+        state, lists, counts,
+        [&](PostId post) { return tallyFilePath(exePath, postInfo(post).page); },
+        [&](PostId post) { return candidateFilePath(exePath, postInfo(post).page); });
     checkSettingsFile(state, exePath);
     readPolls(state, exePath);
     return state;

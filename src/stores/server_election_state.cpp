@@ -15,13 +15,17 @@ ElectionState readElectionState(ServerElection& election, std::string_view exePa
     state.voters = snapshot.voters;
     state.listsVersion = snapshot.listsVersion;
     state.polls = election.readPollsState();
-    fillAndCheckPosts(state, snapshot.lists, snapshot.counts,
-                      [&](PostId) { return "сервер выборов " + state.server; });
+    const auto place = [&](PostId) { return "сервер выборов " + state.server; };
+    fillAndCheckPosts(state, snapshot.lists, snapshot.counts, place, place);
     // The kiosks would show their ballots' own captions for names.
     const bool anyName = std::ranges::any_of(snapshot.lists, [](const auto& post) {
         return std::ranges::any_of(post, [](const auto& name) { return name.has_value(); });
     });
     if (!anyName) {
+        // One problem for the server, not one for each of its six posts.
+        std::erase_if(state.problems, [](const Problem& problem) {
+            return problem.kind == Problem::Kind::PostWithoutList;
+        });
         state.problems.push_back({Problem::Kind::NoListsOnServer, state.server, std::nullopt, 0,
                                   "на сервере выборов " + state.server +
                                       " не задан ни один список кандидатов: загрузите их "

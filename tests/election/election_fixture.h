@@ -44,6 +44,16 @@ inline void storeCounts(const KioskDir& kiosk, PostId post, const std::vector<in
     file.release();
 }
 
+// Gives every post a list of one name and its counts at 0: no post is left with blank buttons
+// on the ballot, no page without its counts.
+inline void listAndZeroEveryPost(const KioskDir& kiosk) {
+    for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture, PostId::Fculture,
+                              PostId::Obp, PostId::Kraeved}) {
+        storeList(kiosk, post, {"Кандидат Один"});
+        storeCounts(kiosk, post, {0});
+    }
+}
+
 // Checks in voters "Избиратель 1" ... "Избиратель n".
 inline void checkIn(const KioskDir& kiosk, int voters) {
     for (int n = 1; n <= voters; ++n)

@@ -116,6 +116,52 @@ TEST(IniFileRead, FollowsTheProfileRules) {
     }
 }
 
+TEST(IniFileRead, ListsTheLinesNoReadReaches) {
+    using Reason = IgnoredIniLine::Reason;
+    KioskDir kiosk;
+    const std::string path = kiosk.path("a.ini");
+    const std::string content =
+        "\xEF\xBB\xBF[A]\r\n"  // 1: the mark hides the header
+        "a=1\r\n"              // 2: told of by the mark
+        "; a comment\r\n"      // 3
+        "\r\n"                 // 4
+        "[B]\r\n"              // 5
+        "x=1\r\n"              // 6
+        "garbage\r\n"          // 7
+        "X = 2\r\n"            // 8: x again, in another letter case
+        "[b]\r\n"              // 9: B again
+        "y=3\r\n"              // 10: told of by its header
+        "[C]\n"                // 11
+        "z=4";                 // 12
+    writeFileBytes(path, content);
+    IniFile file(path);
+    const std::vector<IgnoredIniLine> lines = file.ignoredLines();
+    const std::vector<std::pair<Reason, int>> expected{{Reason::ByteOrderMark, 1},
+                                                       {Reason::NotSectionOrKey, 7},
+                                                       {Reason::RepeatedKey, 8},
+                                                       {Reason::RepeatedSection, 9}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].reason, expected[i].first) << i;
+        EXPECT_EQ(lines[i].number, expected[i].second) << i;
+    }
+    EXPECT_EQ(lines[0].text, "\xEF\xBB\xBF[A]");
+    EXPECT_EQ(lines[2].text, "X = 2");
+    // Telling of them changes no read.
+    EXPECT_EQ(file.ReadString("A", "a", "-"), "-");
+    EXPECT_EQ(file.ReadString("B", "x", "-"), "1");
+    EXPECT_EQ(file.ReadString("B", "y", "-"), "-");
+    EXPECT_EQ(file.ReadString("C", "z", "-"), "4");
+    EXPECT_EQ(readFileBytes(path), content);
+
+    // Without the mark, keys before the first header are read by no section's reads.
+    writeFileBytes(path, "early=1\r\n[A]\r\na=1\r\n");
+    const std::vector<IgnoredIniLine> early = IniFile(path).ignoredLines();
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].reason, Reason::OutsideSection);
+    EXPECT_EQ(early[0].number, 1);
+}
+
 TEST(IniFileRead, MissingFileGivesTheDefaultAndCreatesNothing) {
     KioskDir dir(false);
     IniFile file(dir.path("count1.ini"));

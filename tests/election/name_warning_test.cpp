@@ -27,6 +27,7 @@ constexpr const char* kSqueezed =
 TEST(NameWarning, ImportAndStatusNameEveryNameShownSmaller) {
     KioskDir kiosk;
     test::setSignIn(kiosk);
+    test::listAndZeroEveryPost(kiosk);
     const std::string csv = kiosk.path("lists.csv");
     test::writeFileBytes(csv,
                          "post,slot,name\n"

@@ -106,7 +106,8 @@ TEST(NewElection, MovesEveryFileUnchangedIntoTheArchive) {
         EXPECT_EQ(test::readFileBytes(kiosk.path("urnaoperator.ini")), settings);
         EXPECT_EQ(test::listFolder(kiosk.path("voters")), "");
 
-        // The new election is empty and ready.
+        // The new election is empty and ready, once every post has its list.
+        test::listAndZeroEveryPost(kiosk);
         const Outcome zero = runOperator({"status", "--zero", "--kiosk", kiosk.folder()}, "");
         EXPECT_EQ(zero.exitCode, 0) << zero.out;
     }

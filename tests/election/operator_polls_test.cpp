@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "election_fixture.h"
 #include "folder_store/kiosk_lock.h"
 #include "folder_store/polls_file.h"
-#include "election_fixture.h"
 #include "operator_runner.h"
 
 namespace urna {
@@ -40,7 +40,10 @@ std::vector<std::string> pdfPages(const std::string& pdf) {
 
 class OperatorPolls : public ::testing::Test {
 protected:
-    void SetUp() override { test::setSignIn(m_kiosk); }
+    void SetUp() override {
+        test::setSignIn(m_kiosk);
+        test::listAndZeroEveryPost(m_kiosk);
+    }
     Outcome run(std::vector<std::string> arguments, const std::string& input = test::kSignInLines) {
         arguments.insert(arguments.end(), {"--kiosk", m_kiosk.folder()});
         return runOperator(arguments, input);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "election/election_state.h"
 #include "election_fixture.h"
 #include "folder_store/paths.h"
 #include "operator_runner.h"
@@ -57,8 +58,11 @@ const std::vector<std::string> kLongNames = [] {
     return names;
 }();
 
-// A tie for President, no votes for Education, ten long names for Culture.
+// A tie for President, no votes for Education, ten long names for Culture, one name each for
+// the others.
 void buildElection(const KioskDir& kiosk) {
+    test::setSignIn(kiosk);
+    test::listAndZeroEveryPost(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна", "Сидоров Пётр"});
     test::storeCounts(kiosk, PostId::Prezident, {5, 5, 2});
     test::storeList(kiosk, PostId::MinObr, {"Кузнецов Олег", "Орлова Мария"});
@@ -95,7 +99,6 @@ TEST(OperatorReport, TheProtocolCarriesEveryPostItsLeaderAndTheSignatures) {
                          "0. Отметились, но не голосовали за этот пост: 12."),
              std::string("Лидер: Смирнов Юрий — 9 голосов. Голосов за пост: 9. Отметились, но не "
                          "голосовали за этот пост: 3."),
-             std::string("Министр физкультуры Список кандидатов не задан."),
              std::string("Отметилось избирателей: 12"),
              std::string("Председатель избирательной комиссии подпись фамилия, инициалы"),
              std::string("Страница 1 из 2"),
@@ -174,10 +177,12 @@ TEST(OperatorReport, TheCsvHoldsOneRowPerCandidateWithCommasOrSemicolons) {
             "report", "--kiosk", kiosk.folder(), "--pdf", kiosk.path("p.pdf"), "--csv", csv};
         arguments.insert(arguments.end(), each.options.begin(), each.options.end());
         const Outcome outcome = runOperator(arguments, "");
-        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        // Posts without lists and no sign-in: the table is written all the same.
+        ASSERT_EQ(outcome.exitCode, 1) << outcome.err;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "Протокол записан в " + kiosk.path("p.pdf") +
-                                   "\nТаблица записана в " + csv + "\n");
+        EXPECT_TRUE(contains(outcome.err, "\nПротокол записан в " + kiosk.path("p.pdf") +
+                                              "\nТаблица записана в " + csv + "\n"))
+            << outcome.err;
         const std::string table = test::readFileBytes(csv);
         if (commas.empty())
             commas = table;
@@ -237,6 +242,147 @@ TEST(OperatorReport, RefusesOptionsThatDoNotFitAndWritesNothing) {
         EXPECT_EQ(test::filesUnder(kiosk.folder()), before) << bad.error;
     }
 }
+
+namespace checks {
+
+// All six posts listed and counted, four voters, the sign-in set: no problem at all.
+void buildSoundElection(const KioskDir& kiosk) {
+    test::setSignIn(kiosk);
+    for (const PostId post : kPosts) {
+        test::storeList(kiosk, post, {"Петрова Анна", "Сидоров Пётр"});
+        test::storeCounts(kiosk, post, {2, 1});
+    }
+    test::checkIn(kiosk, 4);
+}
+
+std::string withFolder(std::string text, const KioskDir& kiosk) {
+    for (size_t at; (at = text.find("{folder}")) != std::string::npos;)
+        text.replace(at, std::string_view("{folder}").size(), kiosk.folder());
+    return text;
+}
+
+TEST(OperatorChecks, EveryProblemIsNamedInTheStatusAndOnTheProtocol) {
+    const struct {
+        const char* what;
+        void (*spoil)(const KioskDir&);
+        std::string line;
+    } cases[] = {
+        {"a folder in place of a candidate file",
+         [](const KioskDir& k) {
+             std::filesystem::remove(k.path("urnakandidat1.ini"));
+             std::filesystem::create_directory(k.path("urnakandidat1.ini"));
+         },
+         "на месте файла {folder}urnakandidat1.ini — папка: он не читается"},
+        {"a candidate file deleted",
+         [](const KioskDir& k) { std::filesystem::remove(k.path("urnakandidat1.ini")); },
+         "нет файла кандидатов {folder}urnakandidat1.ini: имена его постов не заданы"},
+        {"every tally file deleted",
+         [](const KioskDir& k) {
+             for (const char* name : {"urnacount1.ini", "urnacount2.ini", "urnacount3.ini"})
+                 std::filesystem::remove(k.path(name));
+         },
+         "нет файла счетов {folder}urnacount2.ini, а избирателей отметилось 4: голоса его постов "
+         "не сохранены"},
+        {"a byte-order mark hiding the first section",
+         [](const KioskDir& k) {
+             test::writeFileBytes(k.path("urnacount1.ini"),
+                                  "\xEF\xBB\xBF" + test::readFileBytes(k.path("urnacount1.ini")));
+         },
+         "{folder}urnacount1.ini, строка 1: файл начинается с метки порядка байтов UTF-8 (BOM), и "
+         "строка «[Prezident]» не читается: сохраните файл в windows-1251 без BOM"},
+        {"a section written twice",
+         [](const KioskDir& k) {
+             test::writeFileBytes(
+                 k.path("urnacount3.ini"),
+                 test::readFileBytes(k.path("urnacount3.ini")) + "[Obp]\r\nIdent0=7\r\n");
+         },
+         "{folder}urnacount3.ini, строка 23: раздел «[Obp]» уже есть выше: ключи этого повтора не "
+         "читаются"},
+        {"a candidate file saved again in UTF-8",
+         [](const KioskDir& k) {
+             const std::string path = k.path("urnakandidat2.ini");
+             test::writeFileBytes(path, cp1251ToUtf8(test::readFileBytes(path)));
+         },
+         "{folder}urnakandidat2.ini, Министр культуры, место 1: имя «" +
+             cp1251ToUtf8("Петрова Анна") +
+             "» записано в UTF-8 (это «Петрова Анна»), а читается как windows-1251: сохраните "
+             "файл в windows-1251"},
+        {"a post without a list",
+         [](const KioskDir& k) {
+             test::storeList(k, PostId::Kraeved, {});
+             test::storeCounts(k, PostId::Kraeved, {});
+         },
+         "Министр краеведения: список кандидатов не задан ({folder}urnakandidat3.ini): кнопки "
+         "бюллетеня пусты, но принимают голоса"},
+        {"votes on an empty slot",
+         [](const KioskDir& k) {
+             test::storeCounts(k, PostId::Obp, {2, 1, 1});
+         },
+         "{folder}urnacount3.ini, Министр общественного порядка, место 3: за пустое место «#» "
+         "записано голосов: 1"},
+        {"more votes than voters",
+         [](const KioskDir& k) {
+             test::storeCounts(k, PostId::Prezident, {4, 1});
+         },
+         "Президент: голосов за пост 5 больше, чем отметившихся избирателей (4): голоса без "
+         "отметки или файлы двух разных выборов"},
+    };
+    for (const auto& bad : cases) {
+        KioskDir kiosk;
+        buildSoundElection(kiosk);
+        bad.spoil(kiosk);
+        const std::string line = withFolder(bad.line, kiosk);
+
+        const Outcome status = runOperator({"status", "--kiosk", kiosk.folder()}, "");
+        EXPECT_EQ(status.exitCode, 1) << bad.what;
+        EXPECT_TRUE(contains(status.out, "\n  - " + line + "\n")) << bad.what << "\n" << status.out;
+
+        const std::string pdf = kiosk.path("protocol.pdf");
+        const Outcome report = runOperator({"report", "--kiosk", kiosk.folder(), "--pdf", pdf}, "");
+        EXPECT_EQ(report.exitCode, 1) << bad.what << report.err;
+        EXPECT_TRUE(contains(report.err, "предупреждение: " + line + "\n")) << report.err;
+        const std::string text = pdfText(pdf);
+        const size_t remarks = text.find("Замечания 1. ");
+        EXPECT_NE(remarks, std::string::npos) << bad.what << "\n" << text;
+        EXPECT_LT(remarks, text.find("Председатель избирательной комиссии")) << bad.what;
+        EXPECT_TRUE(contains(text, line)) << bad.what << "\n" << text;
+    }
+}
+
+TEST(OperatorChecks, TheProtocolShowsTheRealFiguresOfMoreVotesThanVoters) {
+    KioskDir kiosk;
+    buildSoundElection(kiosk);
+    std::filesystem::remove_all(kiosk.path("voters"));
+    std::filesystem::create_directory(kiosk.path("voters"));
+    const std::string pdf = kiosk.path("protocol.pdf");
+    EXPECT_EQ(runOperator({"report", "--kiosk", kiosk.folder(), "--pdf", pdf}, "").exitCode, 1);
+    const std::string text = pdfText(pdf);
+    EXPECT_TRUE(contains(text,
+                         "Голосов за пост: 3. Голосов больше, чем отметившихся "
+                         "избирателей (0), на 3."))
+        << text;
+    EXPECT_FALSE(contains(text, "не голосовали за этот пост: 0.")) << text;
+    EXPECT_TRUE(contains(text, "Отметилось избирателей: 0"));
+}
+
+TEST(OperatorChecks, AFileThatCannotBeReadDoesNotHideTheOthers) {
+    KioskDir kiosk;
+    buildSoundElection(kiosk);
+    std::filesystem::remove(kiosk.path("urnacount1.ini"));
+    std::filesystem::create_directory(kiosk.path("urnacount1.ini"));
+    test::writeFileBytes(kiosk.path("urnacount2.ini"),
+                         "\xEF\xBB\xBF" + test::readFileBytes(kiosk.path("urnacount2.ini")));
+    const Outcome status = runOperator({"status", "--kiosk", kiosk.folder()}, "");
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_EQ(status.err, "");
+    EXPECT_TRUE(contains(status.out,
+                         "\nНайдено проблем: 2\n  - на месте файла " + kiosk.folder() +
+                             "urnacount1.ini — папка: он не читается\n  - " + kiosk.folder() +
+                             "urnacount2.ini, строка 1: файл начинается с метки порядка байтов"))
+        << status.out;
+}
+
+}  // namespace checks
 
 }  // namespace
 }  // namespace urna

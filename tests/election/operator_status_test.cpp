@@ -19,11 +19,15 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Two posts with lists, three voters, the sign-in set: an election in good order.
+// Every post listed and counted, three voters, the sign-in set: an election in good order.
 void buildElection(const KioskDir& kiosk) {
     test::setSignIn(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна"});
     test::storeCounts(kiosk, PostId::Prezident, {2, 1});
+    for (const PostId post : {PostId::MinObr, PostId::Mculture, PostId::Fculture, PostId::Obp}) {
+        test::storeList(kiosk, post, {"Кандидат Один"});
+        test::storeCounts(kiosk, post, {0});
+    }
     test::storeList(kiosk, PostId::Kraeved, {"Орлов Олег"});
     test::storeCounts(kiosk, PostId::Kraeved, {0});
     test::checkIn(kiosk, 3);
@@ -51,7 +55,7 @@ TEST(OperatorStatus, ShowsThePostsTheVotersAndWhetherAKioskRuns) {
                          "   голосов за пост: 3\n"))
         << outcome.out;
     EXPECT_TRUE(contains(outcome.out,
-                         "\nМинистр образования\n   список кандидатов не задан\n"
+                         "\nМинистр образования\n   1. Кандидат Один — 0 голосов\n"
                          "   голосов за пост: 0\n"));
     EXPECT_TRUE(contains(outcome.out, "\nМинистр краеведения\n   1. Орлов Олег — 0 голосов\n"));
     EXPECT_TRUE(contains(outcome.out, "\nПроблем не найдено.\n"));
@@ -144,6 +148,16 @@ TEST(OperatorStatus, ZeroCheckPassesOnlyBeforeTheFirstVoter) {
     test::setSignIn(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван", "Петрова Анна"});
     test::storeCounts(kiosk, PostId::Prezident, {0, 0});
+    // The ballot's blank buttons of a post without a list would take votes.
+    const Outcome unlisted = status(kiosk, {"--zero"});
+    EXPECT_EQ(unlisted.exitCode, 1) << unlisted.out;
+    EXPECT_TRUE(contains(unlisted.out, "  - Министр краеведения: список кандидатов не задан"))
+        << unlisted.out;
+    for (const PostId post :
+         {PostId::MinObr, PostId::Mculture, PostId::Fculture, PostId::Obp, PostId::Kraeved}) {
+        test::storeList(kiosk, post, {"Кандидат Один"});
+        test::storeCounts(kiosk, post, {0});
+    }
     const Outcome ready = status(kiosk, {"--zero"});
     EXPECT_EQ(ready.exitCode, 0) << ready.out;
     EXPECT_TRUE(contains(ready.out,

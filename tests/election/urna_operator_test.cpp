@@ -228,6 +228,7 @@ TEST(UrnaOperator, BothProgramsPrintTheirVersion) {
 TEST(UrnaOperator, EveryVerbKeepsMessagesOnStandardErrorAndDataOnStandardOutput) {
     KioskDir kiosk;
     test::setSignIn(kiosk);
+    test::listAndZeroEveryPost(kiosk);
     test::storeList(kiosk, PostId::Prezident, {"Иванов Иван"});
     test::writeFileBytes(kiosk.path("in.csv"), "post,slot,name\nПрезидент,1,Петров Пётр\n");
     const std::string folder = kiosk.folder();

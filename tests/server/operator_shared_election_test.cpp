@@ -78,7 +78,8 @@ protected:
 TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     buildElection();
     const Outcome status = run({"status", "--password-stdin"});
-    EXPECT_EQ(status.exitCode, 0) << status.err << status.out;
+    // Four posts have no list: each is a problem on the server too.
+    EXPECT_EQ(status.exitCode, 1) << status.err << status.out;
     EXPECT_TRUE(contains(status.out, "Общие выборы на сервере: " + server() +
                                          "\nВерсия списков кандидатов: 1\n"
                                          "Голосование: открыто\n"
@@ -90,7 +91,10 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
         << status.out;
     EXPECT_TRUE(contains(status.out, "\nМинистр образования\n   список кандидатов не задан\n"));
     EXPECT_TRUE(contains(status.out, "\nМинистр краеведения\n   1. Орлов Олег — 1 голос\n"));
-    EXPECT_TRUE(contains(status.out, "\nПроблем не найдено.\n"));
+    const std::string unlisted =
+        "Министр образования: список кандидатов не задан (сервер выборов " + server() +
+        "): кнопки бюллетеня пусты, но принимают голоса";
+    EXPECT_TRUE(contains(status.out, "\nНайдено проблем: 4\n  - " + unlisted + "\n")) << status.out;
     EXPECT_FALSE(contains(status.out, "Папкин"));
     EXPECT_FALSE(contains(status.out, "Первый")) << "voters are counted, never listed";
 
@@ -108,7 +112,7 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     const std::string pdf = m_kiosk.path("protocol.pdf");
     const std::string csv = m_kiosk.path("results.csv");
     const Outcome report = run({"report", "--pdf", pdf, "--csv", csv, "--password-stdin"});
-    ASSERT_EQ(report.exitCode, 0) << report.err;
+    ASSERT_EQ(report.exitCode, 1) << report.err;
     EXPECT_EQ(readFileBytes(csv), std::string(kUtf8Bom) +
                                       "post,slot,candidate,votes\r\n"
                                       "Президент,1,Иванов Иван,2\r\n"
@@ -117,12 +121,15 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     const std::string text = pdfText(pdf);
     EXPECT_TRUE(contains(text, "Общие выборы на сервере: " + server())) << text;
     EXPECT_TRUE(contains(text, "Отметилось избирателей: 3")) << text;
+    EXPECT_TRUE(contains(text, "Замечания")) << text;
     std::filesystem::remove(pdf);
     std::filesystem::remove(csv);
     expectFolderUntouched();
 
     // Before the polls: the lists stored, nothing else.
     signInOperator()->newElection(true);
+    const CandidateList one = candidateList({"Кандидат Один"});
+    signInOperator()->storeAllLists({nullptr, &one, &one, &one, &one, nullptr});
     const Outcome ready = run({"status", "--zero", "--password-stdin"});
     EXPECT_EQ(ready.exitCode, 0) << ready.out;
     EXPECT_TRUE(contains(ready.out, ": все счета всех кандидатов равны 0, на сервере выборов " +
@@ -133,6 +140,8 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
 // The polls close for every kiosk at once; the server keeps the time of the close, which status
 // and every page of the protocol give.
 TEST_F(SharedElectionCommand, PollsCloseAndOpenOnTheServerForTheOperatorOnly) {
+    const CandidateList one = candidateList({"Кандидат Один"});
+    signInOperator()->storeAllLists({nullptr, &one, &one, &one, &one, nullptr});
     buildElection();
     Outcome outcome = run({"polls", "close", "--password-stdin"}, "kiosk1\nkiosk-secret\n");
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
@@ -181,7 +190,7 @@ TEST_F(SharedElectionCommand, StatusNamesTheServersProblems) {
     const Outcome status = run({"status", "--password-stdin"});
     EXPECT_EQ(status.exitCode, 1);
     EXPECT_TRUE(contains(status.out,
-                         "\nНайдено проблем: 2\n"
+                         "\nНайдено проблем: 6\n"
                          "  - сервер выборов " +
                              server() +
                              ", Президент, место 3: за пустое место «#» записано "

@@ -133,8 +133,11 @@ public:
         const QString summary =
             q((rows.empty() ? std::string("Список кандидатов не задан.\n") : std::string()) +
               leaderText(post) + "\nГолосов за пост: " + std::to_string(total) +
-              ". Отметились, но не голосовали за этот пост: " +
-              std::to_string(std::max<int64_t>(0, voters - total)) + ".");
+              (total <= voters
+                   ? ". Отметились, но не голосовали за этот пост: " +
+                         std::to_string(voters - total) + "."
+                   : ". Голосов больше, чем отметившихся избирателей (" + std::to_string(voters) +
+                         "), на " + std::to_string(total - voters) + "."));
         const int summaryHeight = textHeight(body, m_width, summary);
         int height = titleHeight + (rows.empty() ? 0 : headerHeight) + summaryHeight + mm(8);
         for (const Row& row : rows)
@@ -189,6 +192,25 @@ public:
                     }
                     p.drawText(QRect(0, y + mm(2), m_width, summaryHeight), Qt::TextWordWrap,
                                summary);
+                }};
+    }
+
+    // Every problem the checks found, so that the signed protocol says what its numbers rest on.
+    Block remarks(const std::vector<Problem>& problems) const {
+        const QFont title = font(13, true);
+        const QFont body = font(10);
+        const int titleHeight = lineHeight(title) + mm(2);
+        QString lines;
+        for (size_t i = 0; i < problems.size(); ++i)
+            lines += QString::number(i + 1) + ". " + q(problems[i].message) + "\n";
+        lines.chop(1);
+        const int bodyHeight = textHeight(body, m_width, lines);
+        return {titleHeight + bodyHeight + mm(8), [=, this](QPainter& p, int top) {
+                    p.setFont(title);
+                    p.drawText(QRect(0, top, m_width, titleHeight), Qt::AlignLeft, "Замечания");
+                    p.setFont(body);
+                    p.drawText(QRect(0, top + titleHeight, m_width, bodyHeight), Qt::TextWordWrap,
+                               lines);
                 }};
     }
 
@@ -274,6 +296,8 @@ std::string renderProtocolPdf(const ElectionState& state, const ProtocolHeading&
     std::vector<Block> blocks{layout.heading(heading)};
     for (const PostState& post : state.posts)
         blocks.push_back(layout.post(post, state.voters));
+    if (!state.problems.empty())
+        blocks.push_back(layout.remarks(state.problems));
     blocks.push_back(layout.closing(state, heading));
 
     // Each block starts a new page when it does not fit on the current one.

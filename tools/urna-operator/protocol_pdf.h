@@ -20,7 +20,8 @@ struct ProtocolHeading {
 
 // The PDF's bytes: the heading; per post its candidates in slot order with votes, share and bar,
 // the leader or a tie, the post's votes and the voters who checked in without voting for it; then
-// the voters who checked in, the committee's signature lines, and on every page the polls' mark and
+// the problems found, under "Замечания", when there are any; the voters who checked in, the
+// committee's signature lines, and on every page the polls' mark and
 // the page number. The
 // fonts are embedded. Raises urna::Error when no font with Cyrillic letters is installed.
 std::string renderProtocolPdf(const ElectionState& state, const ProtocolHeading& heading);

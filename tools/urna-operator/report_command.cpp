@@ -53,7 +53,10 @@ constexpr const char* kHelp =
     "                 второй\n"
     "  --help         эта справка\n"
     "\n"
-    "Код выхода: 0 отчёт записан, 1 ошибка, 2 неверный вызов.\n";
+    "Проблемы, которые назвала бы urna-operator status, протокол перечисляет в разделе\n"
+    "«Замечания» перед подписями.\n"
+    "\n"
+    "Код выхода: 0 отчёт записан, 1 ошибка или отчёт записан с замечаниями, 2 неверный вызов.\n";
 
 std::string resultsCsv(const ElectionState& state, char separator) {
     std::string csv =
@@ -120,13 +123,8 @@ std::optional<int> checkOptions(const Arguments& arguments) {
 int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll,
                 const Arguments& arguments) {
     for (const Problem& problem : state.problems) {
-        if (problem.kind == Problem::Kind::MoreVotesThanVoters ||
-            problem.kind == Problem::Kind::NegativeTally ||
-            problem.kind == Problem::Kind::VotesForEmptySlot ||
-            problem.kind == Problem::Kind::UnfinishedMove) {
-            std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb,
-                         problem.message.c_str());
-        }
+        std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb,
+                     problem.message.c_str());
     }
 
     // Before the first voter the committee prints the protocol that shows the election empty.
@@ -145,6 +143,13 @@ int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll
     if (const auto csv = arguments.values.find("--csv"); csv != arguments.values.end()) {
         writeReportFile(csv->second, resultsCsv(state, separatorOf(arguments)));
         std::fprintf(stderr, "Таблица записана в %s\n", csv->second.c_str());
+    }
+    if (!state.problems.empty()) {
+        std::fprintf(stderr,
+                     "urna-operator %s: найдено проблем: %zu; они названы в протоколе, в разделе "
+                     "«Замечания»\n",
+                     kVerb, state.problems.size());
+        return kExitProblem;
     }
     return kExitOk;
 }
