@@ -382,6 +382,33 @@ TEST(OperatorChecks, AFileThatCannotBeReadDoesNotHideTheOthers) {
         << status.out;
 }
 
+// The archive of a past election has no sign-in file of its own: status names that, but the
+// reprinted protocol is the election's, with no remark about the operator's settings.
+TEST(OperatorChecks, AProtocolReprintedFromTheArchiveHasNoRemarkAboutTheSignIn) {
+    KioskDir kiosk;
+    buildSoundElection(kiosk);
+    ASSERT_EQ(runOperator({"new-election", "--kiosk", kiosk.folder(), "--password-stdin"},
+                          test::kSignInLines)
+                  .exitCode,
+              0);
+    std::string archive;
+    for (const auto& entry : std::filesystem::directory_iterator(kiosk.path("archive")))
+        archive = entry.path().string() + "/";
+    ASSERT_FALSE(archive.empty());
+
+    const Outcome status = runOperator({"status", "--kiosk", archive}, "");
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_TRUE(contains(status.out, "вход оператора не задан")) << status.out;
+
+    const std::string pdf = kiosk.path("old.pdf");
+    const Outcome report = runOperator({"report", "--kiosk", archive, "--pdf", pdf}, "");
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_FALSE(contains(report.err, "предупреждение")) << report.err;
+    const std::string text = pdfText(pdf);
+    EXPECT_FALSE(contains(text, "Замечания")) << text;
+    EXPECT_TRUE(contains(text, "Отметилось избирателей: 4")) << text;
+}
+
 }  // namespace checks
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/atomic_file.h"
 #include "base/codec.h"
@@ -120,8 +121,19 @@ std::optional<int> checkOptions(const Arguments& arguments) {
     return std::nullopt;
 }
 
-int writeReport(const ElectionState& state, const std::optional<VoterRoll>& roll,
+// The operator's sign-in file says nothing of the count, and a folder in the archive has none:
+// status names those problems, the protocol leaves them out.
+ElectionState withoutSignInProblems(ElectionState state) {
+    std::erase_if(state.problems, [](const Problem& problem) {
+        return problem.kind == Problem::Kind::SettingsMissing ||
+               problem.kind == Problem::Kind::SettingsMode;
+    });
+    return state;
+}
+
+int writeReport(const ElectionState& read, const std::optional<VoterRoll>& roll,
                 const Arguments& arguments) {
+    const ElectionState state = withoutSignInProblems(read);
     for (const Problem& problem : state.problems) {
         std::fprintf(stderr, "urna-operator %s: предупреждение: %s\n", kVerb,
                      problem.message.c_str());
