@@ -348,6 +348,70 @@ GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint
                           urna.new_election(boolean), urna.election_status(),
                           urna.polls_state(), urna.set_polls(boolean)
     TO urna_operator;
+-- What the database itself lets every role do, cut to what the election's roles need: a login
+-- in neither group does not connect; no role makes temporary tables, large objects or objects
+-- in the schema public; none reads the server's statistics (how many rows a table has had
+-- inserted, its size, what another session runs, the transaction and WAL counters that grow
+-- with every check-in and vote) or takes advisory locks, whose shared table one login could
+-- fill for every session. These grants live in this database's catalog: other databases keep
+-- theirs.
+RESET ROLE;
+DO $$
+DECLARE
+    object record;
+    visible_columns text;
+BEGIN
+    -- CONNECT stays granted to the two groups (above).
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+    -- A sort or hash that spills to disk stops at this size, so no login fills the server's
+    -- disk with temporary files (only a superuser may raise it).
+    EXECUTE format('ALTER DATABASE %I SET temp_file_limit = ''64MB''', current_database());
+    FOR object IN
+        SELECT c.oid::regclass AS name FROM pg_catalog.pg_class c
+        WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'v'
+          AND (c.relname LIKE 'pg\_stat%' OR c.relname = 'pg_locks')
+    LOOP
+        EXECUTE format('REVOKE ALL ON %s FROM PUBLIC', object.name);
+    END LOOP;
+    FOR object IN
+        SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
+        WHERE p.pronamespace = 'pg_catalog'::regnamespace
+          AND (p.proname LIKE 'pg\_stat\_%' OR p.proname LIKE 'lo\_%'
+               OR p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%'
+               OR p.proname IN ('loread', 'lowrite', 'pg_lock_status', 'pg_relation_size',
+                                'pg_table_size', 'pg_indexes_size', 'pg_total_relation_size',
+                                'pg_database_size', 'pg_tablespace_size',
+                                'pg_terminate_backend', 'pg_cancel_backend',
+                                'txid_current', 'txid_current_if_assigned',
+                                'txid_current_snapshot', 'txid_status', 'pg_current_xact_id',
+                                'pg_current_xact_id_if_assigned', 'pg_current_snapshot',
+                                'pg_xact_status', 'pg_xact_commit_timestamp',
+                                'pg_xact_commit_timestamp_origin', 'pg_last_committed_xact',
+                                'pg_current_wal_lsn', 'pg_current_wal_insert_lsn',
+                                'pg_current_wal_flush_lsn', 'pg_control_checkpoint')
+               OR p.oid IN ('pg_catalog.age(xid)'::regprocedure,
+                            'pg_catalog.mxid_age(xid)'::regprocedure))
+    LOOP
+        EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', object.name);
+    END LOOP;
+    -- pg_class stays readable (psql's \d and its completion read it) but for the columns that
+    -- hold a table's row count and size as the last VACUUM or ANALYZE found them.
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO visible_columns
+    FROM pg_catalog.pg_attribute a
+    WHERE a.attrelid = 'pg_catalog.pg_class'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+      AND a.attname NOT IN ('reltuples', 'relpages', 'relallvisible');
+    REVOKE SELECT ON pg_catalog.pg_class FROM PUBLIC;
+    EXECUTE format('GRANT SELECT (%s) ON pg_catalog.pg_class TO PUBLIC', visible_columns);
+    -- The advisory locks stay the owner's, for a function that serialises on one.
+    FOR object IN
+        SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
+        WHERE p.pronamespace = 'pg_catalog'::regnamespace
+          AND (p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%')
+    LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO urna_owner', object.name);
+    END LOOP;
+END $$;
+REVOKE ALL ON SCHEMA public FROM PUBLIC;
 COMMIT;
 )sql";
 
