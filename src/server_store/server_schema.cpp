@@ -348,6 +348,42 @@ GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint
                           urna.new_election(boolean), urna.election_status(),
                           urna.polls_state(), urna.set_polls(boolean)
     TO urna_operator;
+-- The kiosks' sessions for the operator: who, from where, since when and in what state, never
+-- what they run. A kiosk's login is a member of urna_kiosk that is neither an operator's nor a
+-- superuser; only this database's sessions count.
+CREATE OR REPLACE FUNCTION urna.kiosk_sessions()
+RETURNS TABLE (pid integer, login name, client_address text, started_at bigint, state text,
+               idle_in_transaction_seconds bigint)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+    SELECT a.pid, a.usename, host(a.client_addr), extract(epoch FROM a.backend_start)::bigint,
+           a.state,
+           CASE WHEN a.state LIKE 'idle in transaction%'
+                THEN greatest(0, extract(epoch FROM clock_timestamp() - a.state_change))::bigint
+           END
+    FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_roles r ON r.oid = a.usesysid
+    WHERE a.datname = current_database() AND a.backend_type = 'client backend'
+      AND pg_has_role(a.usesysid, 'urna_kiosk', 'MEMBER')
+      AND NOT pg_has_role(a.usesysid, 'urna_operator', 'MEMBER') AND NOT r.rolsuper
+    ORDER BY a.usename, a.backend_start, a.pid
+$$;
+
+-- Ends a session that kiosk_sessions lists (login NULL: no such session), waiting up to two
+-- seconds for it to go (ended false: it has not yet). The owner may signal only sessions that
+-- are not a superuser's (pg_signal_backend), and this function only a kiosk's.
+CREATE OR REPLACE FUNCTION urna.end_kiosk_session(p_pid integer, OUT login name,
+                                                  OUT ended boolean)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+BEGIN
+    SELECT s.login INTO login FROM urna.kiosk_sessions() s WHERE s.pid = p_pid;
+    IF login IS NOT NULL THEN
+        ended := pg_catalog.pg_terminate_backend(p_pid, 2000);
+    END IF;
+END $$;
+
+REVOKE ALL ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer)
+    TO urna_operator;
+
 -- What the database itself lets every role do, cut to what the election's roles need: a login
 -- in neither group does not connect; no role makes temporary tables, large objects or objects
 -- in the schema public; none reads the server's statistics (how many rows a table has had
@@ -402,11 +438,20 @@ BEGIN
       AND a.attname NOT IN ('reltuples', 'relpages', 'relallvisible');
     REVOKE SELECT ON pg_catalog.pg_class FROM PUBLIC;
     EXECUTE format('GRANT SELECT (%s) ON pg_catalog.pg_class TO PUBLIC', visible_columns);
-    -- The advisory locks stay the owner's, for a function that serialises on one.
+    -- What the owner's functions use of it: the kiosks' sessions, seen whole, and ending one;
+    -- the advisory locks, for a function that serialises on one.
+    GRANT SELECT ON pg_catalog.pg_stat_activity TO urna_owner;
+    IF NOT pg_has_role('urna_owner', 'pg_read_all_stats', 'MEMBER') THEN
+        GRANT pg_read_all_stats TO urna_owner;
+    END IF;
+    IF NOT pg_has_role('urna_owner', 'pg_signal_backend', 'MEMBER') THEN
+        GRANT pg_signal_backend TO urna_owner;
+    END IF;
     FOR object IN
         SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
         WHERE p.pronamespace = 'pg_catalog'::regnamespace
-          AND (p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%')
+          AND (p.proname IN ('pg_stat_get_activity', 'pg_terminate_backend')
+               OR p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%')
     LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO urna_owner', object.name);
     END LOOP;
