@@ -71,6 +71,8 @@ TEST_F(ServerTest, AKioskLoginSeesNeitherTheVotersCountNorAnotherSessionsStateme
     const ProgramRun listed = psql(kioskConninfo(), "\\dt urna.*");
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_TRUE(contains(listed.out, "voters")) << listed.out;
+    const ProgramRun sized = psql(kioskConninfo(), "\\dt+ urna.*");
+    EXPECT_TRUE(contains(sized.err, "permission denied for function pg_table_size")) << sized.err;
 }
 
 // Large objects, temporary tables and temporary files, advisory locks and other sessions: nothing
