@@ -24,4 +24,6 @@ int runVoterCommand(int argc, char** argv);
 #ifdef URNA_OPERATOR_SERVER
 // The election server, in server_command.cpp.
 int runServerCommand(int argc, char** argv);
+// server sessions and server end-session (argv[0]), in server_sessions_command.cpp.
+int runServerSessionsCommand(int argc, char** argv);
 #endif
