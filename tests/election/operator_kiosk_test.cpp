@@ -141,16 +141,34 @@ TEST(KioskCreate, RefusesAndLeavesNothingHalfMade) {
     }
 }
 
-TEST(KioskCreate, WithoutTheProgramBesideTheCommandMakesNothing) {
-    const InstalledPrograms installed(false);
-    KioskDir parent(false);
-    const Outcome outcome = runOperator(
-        {"kiosk", "create", "--password-stdin", parent.path("kiosk")}, kSignIn, installed.tool());
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, "urna-operator kiosk create: рядом с urna-operator (" +
-                               installed.place.path("lib/") +
-                               ") нет программы urna, которую можно скопировать\n");
-    EXPECT_EQ(listFolder(parent.folder()), "");
+// Without a program to copy nothing is made; a copy that fails takes the half-made folder with it.
+TEST(KioskCreate, WithoutAProgramToCopyMakesNothing) {
+    const struct {
+        const char* name;
+        bool folderInItsPlace;
+        std::string message;  // after "urna-operator kiosk create: "
+    } cases[] = {
+        {"no program", false,
+         "рядом с urna-operator (LIB) нет программы urna, которую можно скопировать"},
+        {"a folder in its place", true,
+         "не удалось прочитать программу LIBurna: Is a directory; папка киоска не создана"},
+    };
+    for (const auto& each : cases) {
+        const InstalledPrograms installed(false);
+        if (each.folderInItsPlace)
+            mkdir(installed.kiosk().c_str(), 0755);
+        KioskDir parent(false);
+        const Outcome outcome =
+            runOperator({"kiosk", "create", "--password-stdin", parent.path("kiosk")}, kSignIn,
+                        installed.tool());
+        EXPECT_EQ(outcome.exitCode, 1) << each.name;
+        std::string message = each.message;
+        message.replace(message.find("LIB"), 3, installed.place.path("lib/"));
+        EXPECT_NE(outcome.err.find("urna-operator kiosk create: " + message + "\n"),
+                  std::string::npos)
+            << each.name << ": " << outcome.err;
+        EXPECT_EQ(listFolder(parent.folder()), "") << each.name;
+    }
 }
 
 // An update reaches the kiosk at its next start: the installed program replaces the folder's,

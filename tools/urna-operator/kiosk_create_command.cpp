@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -114,10 +115,15 @@ public:
     const std::string& path() const { return m_path; }
     // Renames it to folder, which is missing or an empty folder; then it is no longer removed.
     void finishAs(const std::string& folder, bool replacesAnEmptyFolder) {
+        // The empty folder's owner and rights may have been chosen for the kiosk's user.
         if (replacesAnEmptyFolder) {
             struct stat st {};
-            if (stat(folder.c_str(), &st) == 0)
+            if (stat(folder.c_str(), &st) == 0) {
+                if (chown(m_path.c_str(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+                    throw Error("не удалось передать " + m_path + " владельцу папки " + folder +
+                                ": " + std::strerror(errno));
                 chmod(m_path.c_str(), st.st_mode & 07777);
+            }
         }
         if (rename(m_path.c_str(), folder.c_str()) != 0) {
             const int error = errno;
@@ -134,10 +140,25 @@ private:
     std::string m_path;
 };
 
-int create(const std::string& folder, bool passwordFromStdin) {
+// The folder's full path, its last part as given: the temporary goes beside it, and "." or
+// "kiosk/.." name the folder they lead to.
+std::string fullFolderPath(const std::string& folder) {
+    const std::filesystem::path path(folder);
+    const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
+    const std::string name = path.filename().string();
+    char* full = realpath(name == "." || name == ".." ? folder.c_str() : parent.c_str(), nullptr);
+    if (full == nullptr)
+        return folder;
+    std::string resolved = full;
+    std::free(full);
+    return name == "." || name == ".." ? resolved : resolved + (resolved == "/" ? "" : "/") + name;
+}
+
+int create(const std::string& given, bool passwordFromStdin) {
     bool exists = false;
-    if (const std::optional<std::string> why = whyNotAKioskFolder(folder, exists))
+    if (const std::optional<std::string> why = whyNotAKioskFolder(given, exists))
         return fail(kVerb, *why + "; ничего не изменено");
+    const std::string folder = fullFolderPath(given);
     const std::optional<std::string> program = installedKioskProgram();
     if (!program) {
         return fail(kVerb, "рядом с urna-operator (" + ExtractFilePath(executablePath()) +
@@ -162,9 +183,8 @@ int create(const std::string& folder, bool passwordFromStdin) {
     made.finishAs(folder, exists);
     journal::operatorSignInChanged(true);
 
-    const std::string full = kioskFolder({}, folder);
-    std::fprintf(stderr, "Папка киоска создана: %s\nПрограмма киоска: %surna\n", full.c_str(),
-                 full.c_str());
+    std::fprintf(stderr, "Папка киоска создана: %s/\nПрограмма киоска: %s/urna\n", folder.c_str(),
+                 folder.c_str());
     return kExitOk;
 }
 
