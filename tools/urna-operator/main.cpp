@@ -23,6 +23,7 @@ constexpr Verb kVerbs[] = {
     {"polls", urna::tool::runPollsCommand},
     {"roll", urna::tool::runRollCommand},
     {"voter", urna::tool::runVoterCommand},
+    {"kiosk", urna::tool::runKioskCommand},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif
@@ -46,6 +47,12 @@ int runJournaled(std::string_view name, int argc, char** argv, const std::functi
     return status;
 }
 
+std::string_view journalName(const Verb& verb, int argc, char** argv) {
+    if (verb.run == urna::tool::runKioskCommand)
+        return urna::tool::kioskJournalName(argc - 1, argv + 1);
+    return verb.name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +64,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> names;
     for (const Verb& verb : kVerbs) {
         if (argc >= 2 && verb.name == argv[1])
-            return runJournaled(verb.name, argc, argv,
+            return runJournaled(journalName(verb, argc, argv), argc, argv,
                                 [&] { return verb.run(argc - 1, argv + 1); });
         names.push_back(verb.name);
     }
