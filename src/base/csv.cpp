@@ -130,4 +130,16 @@ SpreadsheetText decodeSpreadsheetCsv(std::string_view bytes) {
     return decoded;
 }
 
+SpreadsheetRecords readSpreadsheetCsv(std::string_view bytes) {
+    const SpreadsheetText decoded = decodeSpreadsheetCsv(bytes);
+    SpreadsheetRecords read;
+    read.readAsCp1251 = decoded.readAsCp1251;
+    try {
+        read.records = parseCsv(decoded.text, decoded.separator);
+    } catch (const Error& error) {
+        read.error = error.message();
+    }
+    return read;
+}
+
 }  // namespace urna

@@ -34,4 +34,13 @@ struct SpreadsheetText {
 };
 SpreadsheetText decodeSpreadsheetCsv(std::string_view bytes);
 
+// A spreadsheet's CSV file decoded as above and split into records; when it cannot be split,
+// `error` holds why (the line of a quote never closed) and there are no records.
+struct SpreadsheetRecords {
+    std::vector<CsvRecord> records;
+    bool readAsCp1251 = false;
+    std::string error;
+};
+SpreadsheetRecords readSpreadsheetCsv(std::string_view bytes);
+
 }  // namespace urna

@@ -112,15 +112,13 @@ std::string exportListsCsv(const StoredLists& lists) {
 
 ListsCsv parseListsCsv(std::string_view bytes) {
     ListsCsv result;
-    const SpreadsheetText decoded = decodeSpreadsheetCsv(bytes);
-    result.readAsCp1251 = decoded.readAsCp1251;
-    std::vector<CsvRecord> records;
-    try {
-        records = parseCsv(decoded.text, decoded.separator);
-    } catch (const Error& error) {
-        result.errors.push_back(error.message());
+    SpreadsheetRecords read = readSpreadsheetCsv(bytes);
+    result.readAsCp1251 = read.readAsCp1251;
+    if (!read.error.empty()) {
+        result.errors.push_back(read.error);
         return result;
     }
+    std::vector<CsvRecord>& records = read.records;
     std::erase_if(records, isEmptyRow);
     for (CsvRecord& record : records)
         dropEmptyFieldsPastTheTable(record);

@@ -81,15 +81,13 @@ const RollVoter* findOnRoll(const VoterRoll& roll, std::string_view utf8Name) {
 
 RollCsv parseRollCsv(std::string_view bytes) {
     RollCsv result;
-    const SpreadsheetText decoded = decodeSpreadsheetCsv(bytes);
-    result.readAsCp1251 = decoded.readAsCp1251;
-    std::vector<CsvRecord> records;
-    try {
-        records = parseCsv(decoded.text, decoded.separator);
-    } catch (const Error& error) {
-        result.errors.push_back(error.message());
+    SpreadsheetRecords read = readSpreadsheetCsv(bytes);
+    result.readAsCp1251 = read.readAsCp1251;
+    if (!read.error.empty()) {
+        result.errors.push_back(read.error);
         return result;
     }
+    std::vector<CsvRecord>& records = read.records;
     for (CsvRecord& record : records) {
         while (!record.fields.empty() && isBlankField(record.fields.back()))
             record.fields.pop_back();

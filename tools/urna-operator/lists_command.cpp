@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/atomic_file.h"
 #include "base/error.h"
 #include "base/journal.h"
 #include "command_line.h"
@@ -12,6 +11,7 @@
 #include "name_check.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "spreadsheet_file.h"
 #include "stores/open_election_store.h"
 
 namespace urna::tool {
@@ -78,31 +78,18 @@ int sayNothingChanged(const std::string& file, const std::string& where) {
 }
 
 int exportLists(const std::string& exePath, const std::string& file) {
-    const std::string csv = exportListsCsv(openElectionStore(exePath)->readStoredLists());
-    if (file == "-") {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-        return kExitOk;
-    }
-    if (!replaceFileAtomically(file, csv))
-        throw unableToWriteError(file);
-    std::fprintf(stderr, "Списки кандидатов записаны в %s\n", file.c_str());
+    writeSpreadsheetFile(file, exportListsCsv(openElectionStore(exePath)->readStoredLists()),
+                         "Списки кандидатов записаны в");
     return kExitOk;
 }
 
 int importLists(const std::string& exePath, const std::string& file, bool passwordFromStdin) {
-    const std::optional<std::string> bytes = readWholeFile(file);
+    const std::optional<std::string> bytes = readSpreadsheetFile(kVerb, file);
     if (!bytes)
-        return fail(kVerb, "не удалось прочитать " + file);
+        return kExitProblem;
     const ListsCsv csv = parseListsCsv(*bytes);
-    if (csv.readAsCp1251) {
-        std::fprintf(stderr, "urna-operator %s: %s не в UTF-8: прочитан в кодировке windows-1251\n",
-                     kVerb, file.c_str());
-    }
-    if (!csv.errors.empty()) {
-        for (const std::string& error : csv.errors)
-            fail(kVerb, file + ", " + error);
-        return fail(kVerb, "ничего не записано");
-    }
+    if (!spreadsheetFileIsSound(kVerb, file, csv.readAsCp1251, csv.errors))
+        return kExitProblem;
     const std::unique_ptr<ElectionStore> store = openElectionStore(exePath);
     if (const std::optional<std::string> busy = store->keepKiosksOff())
         return refuse(kVerb, *busy);

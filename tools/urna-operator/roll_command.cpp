@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/atomic_file.h"
 #include "base/error.h"
 #include "base/journal.h"
 #include "command_line.h"
@@ -11,6 +10,7 @@
 #include "election/voter_roll.h"
 #include "operator_check.h"
 #include "people_text.h"
+#include "spreadsheet_file.h"
 #include "stores/open_election_store.h"
 
 namespace urna::tool {
@@ -57,19 +57,12 @@ constexpr const char* kVoterHelp =
     "Код выхода: 0 ответ дан, 1 имени нет в списке избирателей или ошибка, 2 неверный вызов.\n";
 
 int importRoll(ElectionStore& store, const std::string& file, bool passwordFromStdin) {
-    const std::optional<std::string> bytes = readWholeFile(file);
+    const std::optional<std::string> bytes = readSpreadsheetFile(kRollVerb, file);
     if (!bytes)
-        return fail(kRollVerb, "не удалось прочитать " + file);
+        return kExitProblem;
     const RollCsv csv = parseRollCsv(*bytes);
-    if (csv.readAsCp1251) {
-        std::fprintf(stderr, "urna-operator %s: %s не в UTF-8: прочитан в кодировке windows-1251\n",
-                     kRollVerb, file.c_str());
-    }
-    if (!csv.errors.empty()) {
-        for (const std::string& error : csv.errors)
-            fail(kRollVerb, file + ", " + error);
-        return fail(kRollVerb, "ничего не записано");
-    }
+    if (!spreadsheetFileIsSound(kRollVerb, file, csv.readAsCp1251, csv.errors))
+        return kExitProblem;
     if (!operatorSignsIn(store, passwordFromStdin, kRollVerb))
         return kExitProblem;
     store.storeRoll(csv.voters);
@@ -90,14 +83,7 @@ int exportRoll(ElectionStore& store, const std::string& file, bool passwordFromS
     const std::optional<VoterRoll> roll = store.readRoll();
     if (!roll)
         return fail(kRollVerb, "список избирателей не задан");
-    const std::string csv = rollCsv(*roll);
-    if (file == "-") {
-        std::fwrite(csv.data(), 1, csv.size(), stdout);
-        return kExitOk;
-    }
-    if (!replaceFileAtomically(file, csv))
-        throw unableToWriteError(file);
-    std::fprintf(stderr, "Список избирателей записан в %s\n", file.c_str());
+    writeSpreadsheetFile(file, rollCsv(*roll), "Список избирателей записан в");
     return kExitOk;
 }
 
