@@ -43,10 +43,20 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                    const QString& text);
 
+// A button whose keyboard focus shows in the kiosk's look (ui/look.h).
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                         const QString& caption, ButtonKind kind);
 

@@ -1,10 +1,12 @@
 #include "ui/image_control.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include "ui/handler_guard.h"
+#include "ui/look.h"
 
 namespace urna {
 namespace {
@@ -71,6 +73,12 @@ ImageControl::ImageControl(QWidget* parent, const QImage& picture)
     routeClicksOf(parent, this);
 }
 
+void ImageControl::setClickHandler(std::function<void()> handler) {
+    m_onClick = std::move(handler);
+    // Tab only: a click on an image opens its window and leaves the focus where it was.
+    setFocusPolicy(m_onClick ? Qt::TabFocus : Qt::NoFocus);
+}
+
 void ImageControl::click() {
     if (m_onClick)
         runGuarded(m_onClick);
@@ -80,6 +88,35 @@ void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     painter.drawImage(QPoint(0, 0), m_picture);
+    if (hasFocus())
+        drawFocusFrame(painter, uncovered());
+}
+
+// The menu images overlap: the frame goes round the strip of this one that is seen.
+QRect ImageControl::uncovered() const {
+    QRect seen = geometry();
+    const auto siblings = parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        auto* above = qobject_cast<ImageControl*>(siblings[i]);
+        if (above == nullptr || above->isHidden() || !above->geometry().intersects(seen))
+            continue;
+        const QRect cover = above->geometry();
+        if (cover.top() <= seen.top() && cover.bottom() < seen.bottom())
+            seen.setTop(cover.bottom() + 1);
+        else if (cover.bottom() >= seen.bottom() && cover.top() > seen.top())
+            seen.setBottom(cover.top() - 1);
+    }
+    return seen.translated(-pos());
+}
+
+void ImageControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_onClick && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 ImageControl* makeImage(Form& owner, QWidget* parent, const char* name, const QRect& rect,
