@@ -110,7 +110,7 @@ void TIndex::InOptionsPicClick() {
     // A window manager frames a window some time after it is shown, and takes a move made before
     // that for the place of its inside, not of its frame: a hidden page is put in place first.
     if (!setup.isVisible())
-        setup.move(200, 100);
+        setup.moveOnScreen({200, 100});
     setup.Show();
     setup.setTop(100);
     setup.setLeft(200);

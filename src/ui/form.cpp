@@ -1,12 +1,15 @@
 #include "ui/form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "ui/handler_guard.h"
 #include "ui/look.h"
+#include "ui/screen_place.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -16,7 +19,7 @@ Form* g_activeForm = nullptr;
 
 }  // namespace
 
-Form::Form(const FormDesign& design) : QWidget(nullptr) {
+Form::Form(const FormDesign& design) : QWidget(nullptr), m_designedOuterSize(design.outerSize) {
     setObjectName(design.name);
     setWindowTitle(utf8(design.caption));
     setFont(windowFont());
@@ -34,6 +37,10 @@ void Form::create() {
 }
 
 void Form::Show() {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        moveOnScreen(pos());
+    }
     show();
     raise();
     activateWindow();
@@ -55,11 +62,33 @@ void Form::Hide() {
 }
 
 void Form::setLeft(int left) {
-    move(left, pos().y());
+    moveOnScreen({left, pos().y()});
 }
 
 void Form::setTop(int top) {
-    move(pos().x(), top);
+    moveOnScreen({pos().x(), top});
+}
+
+// The screen is the one that holds the place, or the main screen when none does. On a small
+// screen, or one whose text is scaled up, the designed places run off its edge.
+void Form::moveOnScreen(const QPoint& topLeft) {
+    const QSize outer = outerSize();
+    QScreen* screen =
+        QGuiApplication::screenAt(topLeft + QPoint(outer.width(), outer.height()) / 2);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        move(topLeft);
+        return;
+    }
+    move(placeInside(QRect(topLeft, outer), screen->availableGeometry()));
+}
+
+QSize Form::outerSize() const {
+    const QRect frame = frameGeometry();
+    if (isVisible() && frame != geometry())
+        return frame.size();
+    return m_designedOuterSize.expandedTo(size());
 }
 
 QWidget* Form::findComponent(const QString& name) const {
