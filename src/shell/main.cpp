@@ -46,17 +46,23 @@ TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     setBackgroundPanel(panel);
     panel->setFont(panelFont);
 
-    makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
+    ImageControl* logo =
+        makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
+    describeControl(*logo, "Эмблема выборов", "Надпись «Голосование»");
     ImageControl* zorvi = makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30},
                                     menuPicture("menu_zorvi.jpg"), "Голосование");
     zorvi->setClickHandler([this] { InZorviPicClick(); });
+    describeControl(*zorvi, "Голосование", "Открывает бюллетень: отметиться и проголосовать");
     m_optionsPic = makeImage(*this, panel, "InOptionsPic", {200, 88, 150, 30},
                              menuPicture("menu_options.jpg"), "Настройки");
     m_optionsPic->setClickHandler([this] { InOptionsPicClick(); });
     m_optionsPic->setEnabled(false);
+    describeControl(*m_optionsPic, "Настройки",
+                    "Открывает списки кандидатов; доступно после входа оператора");
     ImageControl* result = makeImage(*this, panel, "InResultPic", {200, 112, 150, 30},
                                      menuPicture("menu_result.jpg"), "Результаты");
     result->setClickHandler([this] { InResultPicClick(); });
+    describeControl(*result, "Результаты", "Открывает результаты голосования");
 
     makeLabel(*this, panel, "InLogEditLabel", {8, 184, 49, 16}, "Логин:", panelFont, kLime);
     makeLabel(*this, panel, "InPassEditLabel", {8, 240, 60, 16}, "Пароль:", panelFont, kLime);
@@ -74,6 +80,10 @@ TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     enter->setFont(sansSerif(13, true));
     setTextColour(*enter, kBlack);
     onClick(*enter, [this] { InEnterBtnClick(); });
+
+    describeControl(*m_logEdit, "Логин", "Имя оператора для входа в настройки");
+    describeControl(*m_passEdit, "Пароль", "Пароль оператора");
+    describeControl(*enter, "OK: вход оператора", "Проверяет логин и пароль оператора");
 
     // The sign-in first, as the window opens with the focus in the login field; then the menu.
     setTabOrder(m_logEdit, m_passEdit);

@@ -230,6 +230,11 @@ void clearSelection(QRadioButton& button) {
     button.setAutoExclusive(exclusive);
 }
 
+void describeControl(QWidget& control, const QString& name, const QString& description) {
+    control.setAccessibleName(name);
+    control.setAccessibleDescription(description);
+}
+
 QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect) {
     auto* holder = adopt(owner, new QPlainTextEdit(parent), name, rect);
     holder->hide();

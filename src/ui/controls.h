@@ -76,6 +76,9 @@ void setNameCaption(QRadioButton& choice, const QString& name);
 // Clears the selection of a radio button even within its exclusive group.
 void clearSelection(QRadioButton& button);
 
+// What assistive technology tells of the control: its name and what it does, in Russian.
+void describeControl(QWidget& control, const QString& name, const QString& description);
+
 // An invisible multi-line text holder.
 QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect);
 

@@ -1,5 +1,7 @@
 #include "ui/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,9 +19,19 @@ namespace {
 
 Form* g_activeForm = nullptr;
 
+// A window of the program is a window to assistive technology, named by its caption; a plain
+// widget would be an unnamed filler.
+QAccessibleInterface* accessibleForm(const QString& className, QObject* object) {
+    if (className == QLatin1String("urna::Form") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 Form::Form(const FormDesign& design) : QWidget(nullptr), m_designedOuterSize(design.outerSize) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleForm), true);
+    (void)factoryInstalled;
     setObjectName(design.name);
     setWindowTitle(utf8(design.caption));
     setFont(windowFont());

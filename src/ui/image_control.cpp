@@ -1,5 +1,7 @@
 #include "ui/image_control.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,10 +68,40 @@ void routeClicksOf(QWidget* panel, ImageControl* image) {
     image->installEventFilter(router);
 }
 
+// An image that takes clicks is a button to assistive technology, and its press clicks it; one
+// that does not is a picture.
+class AccessibleImage : public QAccessibleWidget {
+public:
+    explicit AccessibleImage(ImageControl* image)
+        : QAccessibleWidget(image,
+                            image->clickable() ? QAccessible::Button : QAccessible::Graphic) {}
+
+    QStringList actionNames() const override {
+        if (!image()->clickable())
+            return QAccessibleWidget::actionNames();
+        return {pressAction()};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && image()->clickable() && image()->isEnabled())
+            image()->click();
+    }
+
+private:
+    ImageControl* image() const { return static_cast<ImageControl*>(widget()); }
+};
+
+QAccessibleInterface* accessibleImage(const QString& className, QObject* object) {
+    if (className == QLatin1String("urna::ImageControl") && object->isWidgetType())
+        return new AccessibleImage(static_cast<ImageControl*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 ImageControl::ImageControl(QWidget* parent, const QImage& picture)
     : QWidget(parent), m_picture(picture) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleImage), true);
+    (void)factoryInstalled;
     routeClicksOf(parent, this);
 }
 

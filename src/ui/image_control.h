@@ -2,7 +2,8 @@
 // clipped, never scaled; shows its hint on hover; takes clicks. A disabled image looks the same as
 // an enabled one and only ignores clicks. Where images of one panel overlap, a click goes to the
 // uppermost enabled image under the pointer. An image that takes clicks also takes the keyboard
-// focus by Tab, shows it with the kiosk's focus frame, and Enter or Space clicks it.
+// focus by Tab, shows it with the kiosk's focus frame, and Enter or Space clicks it; assistive
+// technology sees it as a button that can be pressed.
 #pragma once
 
 #include <QImage>
