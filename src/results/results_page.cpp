@@ -34,6 +34,9 @@ ResultsPage::ResultsPage(const ResultsPageDesign& design, WindowRegistry& window
     m_button = makeButton(*this, m_backPanel, design.button, design.buttonRect,
                           utf8(design.buttonCaption), ButtonKind::Ok);
     setTextColour(*m_button, kBlack);
+    describeControl(*m_button, utf8(design.buttonCaption),
+                    page() == ElectionPage::Page3 ? "Закрывает результаты"
+                                                  : "Переходит к следующей странице результатов");
     // The button is the page's one control that takes the focus; it holds it whenever the page
     // is active, so Enter presses it.
     m_button->setFocus();

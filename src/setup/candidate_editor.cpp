@@ -7,6 +7,7 @@
 #include "base/conversions.h"
 #include "base/error.h"
 #include "base/journal.h"
+#include "election/election_state.h"
 #include "setup/name_warnings.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -15,6 +16,11 @@
 
 namespace urna {
 namespace {
+
+// What assistive technology names a control of the post by: "Создать: Президент".
+QString aboutPost(const std::string& before, const PostInfo& post) {
+    return utf8(before + postTitle(post.id));
+}
 
 constexpr int kFieldLeft = 0;
 constexpr int kFieldWidth = 150;
@@ -76,6 +82,10 @@ void CandidateEditor::build(EditorPart part, QWidget* backPanel) {
             m_countButton = makeButton(m_owner, backPanel, m_post.setupCountButton,
                                        m_design.countButton, "OK", ButtonKind::Ok);
             onClick(*m_countButton, [this] { countStep(); });
+            describeControl(*m_countField, aboutPost("Кол - во кандидатов: ", m_post),
+                            "Число кандидатов на пост");
+            describeControl(*m_countButton, aboutPost("OK: кол - во кандидатов: ", m_post),
+                            "Создаёт поля для имён кандидатов");
             break;
         case EditorPart::Panel:
             m_panel = makePanel(m_owner, backPanel, m_post.setupEditorPanel, m_design.panel);
@@ -92,6 +102,8 @@ void CandidateEditor::build(EditorPart part, QWidget* backPanel) {
                                         m_design.createButton, "Создать", ButtonKind::Ok);
             m_createButton->hide();
             onClick(*m_createButton, [this] { createStep(); });
+            describeControl(*m_createButton, aboutPost("Создать: ", m_post),
+                            "Составляет список кандидатов на пост из введённых имён");
             break;
     }
 }
@@ -109,6 +121,8 @@ void CandidateEditor::countStep() {
         if (m_owner.findComponent(utf8(name)) != nullptr)
             throw componentExistsError(name);
         LineEdit* field = makeEdit(m_owner, m_panel, name.c_str(), fieldPlace(n), "none");
+        describeControl(*field, aboutPost("Кандидат " + std::to_string(n) + ": ", m_post),
+                        "Фамилия и имя кандидата");
         field->show();
         m_fields.push_back(field);
         m_fieldsAdded();

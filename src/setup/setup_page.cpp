@@ -34,6 +34,10 @@ SetupPage::SetupPage(const SetupPageDesign& design, WindowRegistry& windows)
     m_bottomButton = makeButton(*this, m_backPanel, design.bottomButton, design.bottomRect,
                                 utf8(design.bottomCaption), ButtonKind::All);
     onClick(*m_bottomButton, [this] { bottomButtonClicked(); });
+    describeControl(*m_bottomButton, utf8(design.bottomCaption),
+                    page() == ElectionPage::Page3
+                        ? "Сохраняет списки кандидатов и закрывает настройки"
+                        : "Сохраняет списки этой страницы и переходит к следующей");
 }
 
 SetupPage::~SetupPage() = default;

@@ -3,10 +3,9 @@
 #include <QProxyStyle>
 #include <QScopeGuard>
 
-#include "base/journal.h"
-#include "election/election_store.h"
 #include "base/error.h"
 #include "base/journal.h"
+#include "election/election_store.h"
 #include "shell/kiosk.h"
 #include "ui/controls.h"
 #include "ui/handler_guard.h"
@@ -47,17 +46,23 @@ TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     setBackgroundPanel(panel);
     panel->setFont(panelFont);
 
-    makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
-    makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30}, menuPicture("menu_zorvi.jpg"),
-              "Голосование")
-        ->setClickHandler([this] { InZorviPicClick(); });
+    ImageControl* logo =
+        makeImage(*this, panel, "InLogoPic", {72, 0, 400, 50}, menuPicture("logo.jpg"));
+    describeControl(*logo, "Эмблема выборов", "Надпись «Голосование»");
+    ImageControl* zorvi = makeImage(*this, panel, "InZorviPic", {200, 64, 150, 30},
+                                    menuPicture("menu_zorvi.jpg"), "Голосование");
+    zorvi->setClickHandler([this] { InZorviPicClick(); });
+    describeControl(*zorvi, "Голосование", "Открывает бюллетень: отметиться и проголосовать");
     m_optionsPic = makeImage(*this, panel, "InOptionsPic", {200, 88, 150, 30},
                              menuPicture("menu_options.jpg"), "Настройки");
     m_optionsPic->setClickHandler([this] { InOptionsPicClick(); });
     m_optionsPic->setEnabled(false);
-    makeImage(*this, panel, "InResultPic", {200, 112, 150, 30}, menuPicture("menu_result.jpg"),
-              "Результаты")
-        ->setClickHandler([this] { InResultPicClick(); });
+    describeControl(*m_optionsPic, "Настройки",
+                    "Открывает списки кандидатов; доступно после входа оператора");
+    ImageControl* result = makeImage(*this, panel, "InResultPic", {200, 112, 150, 30},
+                                     menuPicture("menu_result.jpg"), "Результаты");
+    result->setClickHandler([this] { InResultPicClick(); });
+    describeControl(*result, "Результаты", "Открывает результаты голосования");
 
     makeLabel(*this, panel, "InLogEditLabel", {8, 184, 49, 16}, "Логин:", panelFont, kLime);
     makeLabel(*this, panel, "InPassEditLabel", {8, 240, 60, 16}, "Пароль:", panelFont, kLime);
@@ -76,8 +81,16 @@ TIndex::TIndex(Kiosk& kiosk) : MainWindow(kDesign), m_kiosk(kiosk) {
     setTextColour(*enter, kBlack);
     onClick(*enter, [this] { InEnterBtnClick(); });
 
+    describeControl(*m_logEdit, "Логин", "Имя оператора для входа в настройки");
+    describeControl(*m_passEdit, "Пароль", "Пароль оператора");
+    describeControl(*enter, "OK: вход оператора", "Проверяет логин и пароль оператора");
+
+    // The sign-in first, as the window opens with the focus in the login field; then the menu.
     setTabOrder(m_logEdit, m_passEdit);
     setTabOrder(m_passEdit, enter);
+    setTabOrder(enter, zorvi);
+    setTabOrder(zorvi, m_optionsPic);
+    setTabOrder(m_optionsPic, result);
     m_logEdit->setFocus();
 }
 
@@ -107,7 +120,7 @@ void TIndex::InOptionsPicClick() {
     // A window manager frames a window some time after it is shown, and takes a move made before
     // that for the place of its inside, not of its frame: a hidden page is put in place first.
     if (!setup.isVisible())
-        setup.move(200, 100);
+        setup.moveOnScreen({200, 100});
     setup.Show();
     setup.setTop(100);
     setup.setLeft(200);

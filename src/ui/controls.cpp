@@ -123,6 +123,14 @@ void LineEdit::focusInEvent(QFocusEvent* event) {
         selectAll();
 }
 
+void LineEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        drawFocusFrame(painter, rect());
+    }
+}
+
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                    const QString& text) {
     auto* edit = adopt(owner, new LineEdit(parent), name, rect);
@@ -132,9 +140,17 @@ LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& 
     return edit;
 }
 
+void Button::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        drawFocusFrame(painter, rect());
+    }
+}
+
 QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                         const QString& caption, ButtonKind kind) {
-    auto* button = adopt(owner, new QPushButton(caption, parent), name, rect);
+    auto* button = adopt(owner, new Button(caption, parent), name, rect);
     button->setIcon(checkMarkGlyph(kind == ButtonKind::Ok ? 1 : 2));
     setButtonColours(*button);
     button->setAutoDefault(false);
@@ -162,6 +178,11 @@ protected:
         initStyleOption(&option);
         option.text.replace(u'&', QStringLiteral("&&"));
         painter.drawControl(QStyle::CE_RadioButton, option);
+        if (hasFocus()) {
+            const QRect caption =
+                style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+            drawFocusFrame(painter, caption.adjusted(-2, 0, 0, 0));
+        }
     }
 };
 
@@ -207,6 +228,11 @@ void clearSelection(QRadioButton& button) {
     button.setAutoExclusive(false);
     button.setChecked(false);
     button.setAutoExclusive(exclusive);
+}
+
+void describeControl(QWidget& control, const QString& name, const QString& description) {
+    control.setAccessibleName(name);
+    control.setAccessibleDescription(description);
 }
 
 QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect) {

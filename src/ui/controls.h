@@ -43,10 +43,20 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 LineEdit* makeEdit(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                    const QString& text);
 
+// A button whose keyboard focus shows in the kiosk's look (ui/look.h).
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 QPushButton* makeButton(Form& owner, QWidget* parent, const char* name, const QRect& rect,
                         const QString& caption, ButtonKind kind);
 
@@ -65,6 +75,9 @@ void setNameCaption(QLabel& label, const QString& name);
 void setNameCaption(QRadioButton& choice, const QString& name);
 // Clears the selection of a radio button even within its exclusive group.
 void clearSelection(QRadioButton& button);
+
+// What assistive technology tells of the control: its name and what it does, in Russian.
+void describeControl(QWidget& control, const QString& name, const QString& description);
 
 // An invisible multi-line text holder.
 QPlainTextEdit* makeTextHolder(Form& owner, QWidget* parent, const char* name, const QRect& rect);

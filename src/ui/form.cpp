@@ -1,12 +1,17 @@
 #include "ui/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "ui/handler_guard.h"
 #include "ui/look.h"
+#include "ui/screen_place.h"
 #include "ui/text.h"
 
 namespace urna {
@@ -14,9 +19,19 @@ namespace {
 
 Form* g_activeForm = nullptr;
 
+// A window of the program is a window to assistive technology, named by its caption; a plain
+// widget would be an unnamed filler.
+QAccessibleInterface* accessibleForm(const QString& className, QObject* object) {
+    if (className == QLatin1String("urna::Form") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
-Form::Form(const FormDesign& design) : QWidget(nullptr) {
+Form::Form(const FormDesign& design) : QWidget(nullptr), m_designedOuterSize(design.outerSize) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleForm), true);
+    (void)factoryInstalled;
     setObjectName(design.name);
     setWindowTitle(utf8(design.caption));
     setFont(windowFont());
@@ -34,6 +49,10 @@ void Form::create() {
 }
 
 void Form::Show() {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        moveOnScreen(pos());
+    }
     show();
     raise();
     activateWindow();
@@ -55,11 +74,33 @@ void Form::Hide() {
 }
 
 void Form::setLeft(int left) {
-    move(left, pos().y());
+    moveOnScreen({left, pos().y()});
 }
 
 void Form::setTop(int top) {
-    move(pos().x(), top);
+    moveOnScreen({pos().x(), top});
+}
+
+// The screen is the one that holds the place, or the main screen when none does. On a small
+// screen, or one whose text is scaled up, the designed places run off its edge.
+void Form::moveOnScreen(const QPoint& topLeft) {
+    const QSize outer = outerSize();
+    QScreen* screen =
+        QGuiApplication::screenAt(topLeft + QPoint(outer.width(), outer.height()) / 2);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        move(topLeft);
+        return;
+    }
+    move(placeInside(QRect(topLeft, outer), screen->availableGeometry()));
+}
+
+QSize Form::outerSize() const {
+    const QRect frame = frameGeometry();
+    if (isVisible() && frame != geometry())
+        return frame.size();
+    return m_designedOuterSize.expandedTo(size());
 }
 
 QWidget* Form::findComponent(const QString& name) const {

@@ -28,14 +28,20 @@ public:
     // Runs the creation handler; start-up calls it once, right after the window is built.
     void create();
     // Makes the window visible, brings it to the front and activates it. Activation runs the
-    // activation handler unless the window already was the program's active window.
+    // activation handler unless the window already was the program's active window. The first
+    // show puts the window at its designed place, moved into the screen's available area when
+    // it would not fit there.
     void Show();
     // Runs the close handler, then hides the window; also for a window that is already hidden.
     // An error in the handler leaves the window as it was and returns false.
     bool Close();
     void Hide();
+    // Move the frame's left (top) edge there and keep its top (left), as far as the window stays
+    // on the screen.
     void setLeft(int left);
     void setTop(int top);
+    // Moves the frame's top-left there, as far as the window stays on the screen.
+    void moveOnScreen(const QPoint& topLeft);
 
     // The component of that name among the window's components, letter case ignored.
     QWidget* findComponent(const QString& name) const;
@@ -64,8 +70,12 @@ protected:
 private:
     void becameActive();
     void pressEnter();
+    // The frame's size: the window manager's once it has framed the window, the designed before.
+    QSize outerSize() const;
 
     std::vector<QWidget*> m_components;
+    QSize m_designedOuterSize;
+    bool m_shownOnce = false;
     QWidget* m_backgroundPanel = nullptr;
 };
 

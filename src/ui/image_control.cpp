@@ -1,10 +1,14 @@
 #include "ui/image_control.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 #include "ui/handler_guard.h"
+#include "ui/look.h"
 
 namespace urna {
 namespace {
@@ -64,11 +68,47 @@ void routeClicksOf(QWidget* panel, ImageControl* image) {
     image->installEventFilter(router);
 }
 
+// An image that takes clicks is a button to assistive technology, and its press clicks it; one
+// that does not is a picture.
+class AccessibleImage : public QAccessibleWidget {
+public:
+    explicit AccessibleImage(ImageControl* image)
+        : QAccessibleWidget(image,
+                            image->clickable() ? QAccessible::Button : QAccessible::Graphic) {}
+
+    QStringList actionNames() const override {
+        if (!image()->clickable())
+            return QAccessibleWidget::actionNames();
+        return {pressAction()};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && image()->clickable() && image()->isEnabled())
+            image()->click();
+    }
+
+private:
+    ImageControl* image() const { return static_cast<ImageControl*>(widget()); }
+};
+
+QAccessibleInterface* accessibleImage(const QString& className, QObject* object) {
+    if (className == QLatin1String("urna::ImageControl") && object->isWidgetType())
+        return new AccessibleImage(static_cast<ImageControl*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 ImageControl::ImageControl(QWidget* parent, const QImage& picture)
     : QWidget(parent), m_picture(picture) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleImage), true);
+    (void)factoryInstalled;
     routeClicksOf(parent, this);
+}
+
+void ImageControl::setClickHandler(std::function<void()> handler) {
+    m_onClick = std::move(handler);
+    // Tab only: a click on an image opens its window and leaves the focus where it was.
+    setFocusPolicy(m_onClick ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void ImageControl::click() {
@@ -80,6 +120,35 @@ void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     painter.drawImage(QPoint(0, 0), m_picture);
+    if (hasFocus())
+        drawFocusFrame(painter, uncovered());
+}
+
+// The menu images overlap: the frame goes round the strip of this one that is seen.
+QRect ImageControl::uncovered() const {
+    QRect seen = geometry();
+    const auto siblings = parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        auto* above = qobject_cast<ImageControl*>(siblings[i]);
+        if (above == nullptr || above->isHidden() || !above->geometry().intersects(seen))
+            continue;
+        const QRect cover = above->geometry();
+        if (cover.top() <= seen.top() && cover.bottom() < seen.bottom())
+            seen.setTop(cover.bottom() + 1);
+        else if (cover.bottom() >= seen.bottom() && cover.top() > seen.top())
+            seen.setBottom(cover.top() - 1);
+    }
+    return seen.translated(-pos());
+}
+
+void ImageControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_onClick && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 ImageControl* makeImage(Form& owner, QWidget* parent, const char* name, const QRect& rect,

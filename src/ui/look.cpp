@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 
 namespace urna {
@@ -113,6 +115,18 @@ void setButtonColours(QWidget& button) {
     palette.setColor(QPalette::Window, kButtonFace);
     button.setPalette(palette);
     setTextColour(button, kBlack);
+}
+
+// Two pixels wide, so that it reads at a glance on a pupil's screen.
+void drawFocusFrame(QPainter& painter, const QRect& around) {
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath frame;
+    frame.addRect(around);
+    frame.addRect(around.adjusted(2, 2, -2, -2));
+    painter.fillPath(frame, kLime);
+    painter.restore();
 }
 
 }  // namespace urna

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QPainter;
+
 namespace urna {
 
 inline const QColor kLime{0, 255, 0};
@@ -31,5 +33,9 @@ void setFieldColours(QWidget& field);
 void setChoiceColours(QWidget& choice);
 // A button: the classic button face with black text.
 void setButtonColours(QWidget& button);
+
+// The mark of the control that has the keyboard focus, the same on every kind of control: a lime
+// frame along the edge of around (the control's own rectangle, or a part of it).
+void drawFocusFrame(QPainter& painter, const QRect& around);
 
 }  // namespace urna

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "election/election_state.h"
 #include "election/election_store.h"
 #include "ui/controls.h"
 #include "ui/look.h"
@@ -32,6 +33,8 @@ void BallotPage::buildBallot() {
     m_forwardButton = makeButton(*this, m_backPanel, m_design.forwardButton, m_design.forwardRect,
                                  utf8(m_design.forwardCaption), ButtonKind::All);
     onClick(*m_forwardButton, [this] { forwardClicked(); });
+    describeControl(*m_forwardButton, utf8(m_design.forwardCaption),
+                    utf8(m_design.forwardDescription));
     if (!m_design.ballotShownAtCreation) {
         for (const PostControls& post : m_posts)
             post.panel->hide();
@@ -42,6 +45,7 @@ void BallotPage::buildBallot() {
 void BallotPage::buildPost(Side side) {
     const PostInfo& post = postInfo(postAt(m_design.page, side));
     PostControls& controls = m_posts[sideIndex(side)];
+    const auto title = [&post](const char* before) { return utf8(before + postTitle(post.id)); };
     controls.panel =
         makePanel(*this, m_backPanel, post.ballotPanel, m_design.postPanels[sideIndex(side)]);
     makeLabel(*this, controls.panel, post.ballotLabel, {0, 0, 0, 0}, utf8(post.ballotLabelCaption),
@@ -53,9 +57,12 @@ void BallotPage::buildPost(Side side) {
                           kRadioHeight);
         controls.radios[slot - 1] =
             makeRadio(*this, controls.panel, utf8(slotName(post.ballotRadioPrefix, slot)), place);
+        controls.radios[slot - 1]->setAccessibleDescription(title("Кандидат на пост: "));
     }
     QPushButton* vote = makeButton(*this, controls.panel, post.ballotVoteButton, kVoteButtonRect,
                                    "Проголосовать", ButtonKind::Ok);
+    describeControl(*vote, title("Проголосовать: "),
+                    title("Отдаёт голос за выбранного кандидата на пост: "));
     onClick(*vote, [this, side] { castVote(side); });
 }
 

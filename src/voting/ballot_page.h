@@ -36,6 +36,7 @@ struct BallotPageDesign {
     int firstRadioTop;                // radio button n stands at this + 16 * (n - 1)
     const char* forwardButton;
     const char* forwardCaption;
+    const char* forwardDescription;  // for assistive technology
     QRect forwardRect;
     bool ballotShownAtCreation;  // post panels and forward button
 };

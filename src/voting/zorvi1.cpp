@@ -27,6 +27,10 @@ TVoteForm1::TVoteForm1(WindowRegistry& windows)
     QPushButton* checkIn =
         makeButton(*this, backPanel(), "VFActivEditBtn", {304, 6, 75, 25}, "OK", ButtonKind::Ok);
     onClick(*checkIn, [this] { VFActivEditBtnClick(); });
+    describeControl(*m_activEdit, "Фамилия и Имя",
+                    "Введите свои фамилию и имя и нажмите OK, чтобы открыть бюллетень");
+    describeControl(*checkIn, "OK: отметиться",
+                    "Отмечает избирателя по фамилии и имени и открывает бюллетень");
     m_memo = makeTextHolder(*this, backPanel(), "VFMemo", {400, 8, 17, 17});
     buildBallot();
 }

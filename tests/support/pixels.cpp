@@ -52,4 +52,19 @@ QImage windowPixels(QWidget* window) {
     return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+int pixelsTheFocusChanges(QWidget* control, QWidget* elsewhere) {
+    QWidget* window = control->window();
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    elsewhere->setFocus(Qt::TabFocusReason);
+    const QImage before = windowPixels(window).copy(place);
+    control->setFocus(Qt::TabFocusReason);
+    const QImage after = windowPixels(window).copy(place);
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    }
+    return changed;
+}
+
 }  // namespace urna::test

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 namespace urna::test {
 
@@ -24,5 +25,8 @@ InkSpan inkColumns(const QImage& image, const QRect& area);
 InkSpan inkOfText(const QString& text, const QFont& font);
 // The window's pixels as they are painted on the screen, at one pixel per pixel.
 QImage windowPixels(QWidget* window);
+// How many pixels of the control's place on its window change when the keyboard focus moves to
+// it from elsewhere (another control of the same window).
+int pixelsTheFocusChanges(QWidget* control, QWidget* elsewhere);
 
 }  // namespace urna::test

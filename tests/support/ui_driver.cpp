@@ -64,6 +64,16 @@ void pressEnter(QWidget* widget) {
     QTest::keyClick(widget, Qt::Key_Return);
 }
 
+QString pressKey(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, nullptr) << "no control has the keyboard focus";
+    if (focus == nullptr)
+        return {};
+    QTest::keyClick(focus, key);
+    focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName() : QString();
+}
+
 void closeBox(QWidget* window) {
     QCloseEvent event;
     QApplication::sendEvent(window, &event);

@@ -53,6 +53,9 @@ void clickAt(QWidget* widget, const QPoint& pos);
 // Replaces the field's text by typing it, one key event per character (Cyrillic included).
 void typeInto(QLineEdit* field, const QString& text);
 void pressEnter(QWidget* widget);
+// A key pressed and released where the keyboard focus is, as a user presses it; returns the
+// objectName of the control that has the focus after it.
+QString pressKey(Qt::Key key);
 // The title-bar close box of a window.
 void closeBox(QWidget* window);
 // Whether the widget would be seen when its window is shown.
