@@ -82,14 +82,15 @@ void Form::setTop(int top) {
 }
 
 // The screen is the one that holds the place, or the main screen when none does. On a small
-// screen, or one whose text is scaled up, the designed places run off its edge.
+// screen, or one whose text is scaled up, the designed places run off its edge. The offscreen
+// platform's screen is a fixed 800 x 600 that nobody looks at: there the designed places stand.
 void Form::moveOnScreen(const QPoint& topLeft) {
     const QSize outer = outerSize();
     QScreen* screen =
         QGuiApplication::screenAt(topLeft + QPoint(outer.width(), outer.height()) / 2);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
+    if (screen == nullptr || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         move(topLeft);
         return;
     }

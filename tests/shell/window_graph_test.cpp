@@ -48,6 +48,9 @@ TEST_F(WindowGraph, VotingAndResultsImagesOpenTheirFirstPages) {
     closePolls();
     test::click(widget("InZorviPic"));
     EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1"}));
+    // The offscreen screen is 800 pixels wide, less than ballot page 1's right edge: it still opens
+    // at its designed place there, where nobody sees it run off.
+    EXPECT_EQ(session.window("VoteForm1")->pos(), QPoint(364, 117));
     test::click(widget("InResultPic"));
     EXPECT_EQ(visibleWindows(), (std::vector<QString>{"Index", "VoteForm1", "ResultForm1"}));
 }
