@@ -165,6 +165,45 @@ TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
     EXPECT_TRUE(election.checkIn("Ёлкин Петр").accepted);
 }
 
+// The script for psql on the server: the same preparation without urna-operator there, and the
+// same refusal of a database that is not UTF-8, which leaves nothing behind.
+TEST_F(ServerTest, InitSqlIsAScriptThatPsqlRunsOnTheServer) {
+    const ProgramRun script = serverCommand({"init", "--sql"});
+    ASSERT_EQ(script.exitCode, 0) << script.err;
+    KioskDir dir;
+    writeFileBytes(dir.path("urna-schema.sql"), script.out);
+    const auto psqlFile = [&](const std::string& database) {
+        return runProgram({std::string(URNA_PG_BINDIR) + "/psql", "-X", "-q", "-d",
+                           testServer().adminConninfo(database), "-f",
+                           dir.path("urna-schema.sql")});
+    };
+
+    testServer().createDatabase(database() + "_psql");
+    ProgramRun run = psqlFile(database() + "_psql");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        testServer().adminSql(database() + "_psql", "SELECT version FROM urna.schema_version"),
+        std::to_string(server::kSchemaVersion));
+    server::ServerElection election(testServer().conninfo() + " dbname=" + database() +
+                                    "_psql user=" + kKioskLogin +
+                                    " passfile=" + testServer().passwordFile());
+    EXPECT_TRUE(election.checkIn("Petrov").accepted);
+    run = psqlFile(database() + "_psql");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
+
+    testServer().adminSql("postgres", "CREATE DATABASE " + database() +
+                                          "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                          "TEMPLATE template0");
+    run = psqlFile(database() + "_latin");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("не в кодировке UTF8"), std::string::npos) << run.err;
+    EXPECT_EQ(testServer().adminSql(database() + "_latin",
+                                    "SELECT count(*) FROM pg_namespace WHERE nspname = 'urna'"),
+              "0");
+    EXPECT_EQ(serverCommand({"init", "--sql", "dbname=urna"}).exitCode, 2);
+}
+
 TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {
     KioskDir dir;
     ProgramRun run = serverCommand({"check", "--kiosk", dir.folder()});

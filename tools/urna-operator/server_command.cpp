@@ -24,6 +24,7 @@ constexpr const char* kHelp =
     "               urna-operator server off [--kiosk ПАПКА]\n"
     "               urna-operator server check [--kiosk ПАПКА]\n"
     "               urna-operator server init [СТРОКА_АДМИНИСТРАТОРА]\n"
+    "               urna-operator server init --sql\n"
     "Общие выборы: несколько киосков считают одни выборы на сервере PostgreSQL.\n"
     "\n"
     "  set    киоск в ПАПКЕ (по умолчанию папка этой команды) ведёт выборы на сервере, который\n"
@@ -38,6 +39,8 @@ constexpr const char* kHelp =
     "         их, не меняя данных. Строка называет базу и суперпользователя (по умолчанию\n"
     "         переменные libpq: PGHOST, PGDATABASE, PGUSER...), например:\n"
     "           sudo -u postgres urna-operator server init dbname=urna\n"
+    "         С --sql печатает тот же сценарий SQL, ничего не подключая, для psql на сервере:\n"
+    "           urna-operator server init --sql > urna-schema.sql\n"
     "\n"
     "  --kiosk ПАПКА  папка киоска\n"
     "  --help         эта справка\n"
@@ -97,14 +100,25 @@ int initServer(const std::string& adminConninfo) {
     return kExitOk;
 }
 
+// psql stops at the first error; the script's transaction then stores nothing.
+int printInitScript() {
+    std::printf("\\set ON_ERROR_STOP on\n%s", server::serverInitScript());
+    return std::fflush(stdout) == 0 ? kExitOk : fail(kVerb, "сценарий SQL не записан");
+}
+
 int run(const Arguments& arguments) {
     const std::vector<std::string>& operands = arguments.operands;
     const std::string action = operands.empty() ? "" : operands[0];
     if (action == "init") {
-        if (operands.size() > 2 || arguments.values.count(kKioskOption.name))
-            return usageError(kVerb, "ожидается server init [СТРОКА_АДМИНИСТРАТОРА]");
+        const bool sql = arguments.has("--sql");
+        if (operands.size() > (sql ? 1 : 2) || arguments.values.count(kKioskOption.name))
+            return usageError(kVerb, "ожидается server init [СТРОКА_АДМИНИСТРАТОРА] или --sql");
+        if (sql)
+            return printInitScript();
         return initServer(operands.size() == 2 ? operands[1] : "");
     }
+    if (arguments.has("--sql"))
+        return usageError(kVerb, "--sql только для server init");
     const bool set = action == "set" && operands.size() == 2;
     if (!set && !((action == "off" || action == "check") && operands.size() == 1))
         return usageError(kVerb, kUsage);
@@ -123,7 +137,8 @@ int run(const Arguments& arguments) {
 
 int runServerCommand(int argc, char** argv) {
     using namespace urna::tool;
-    const std::optional<Arguments> arguments = parseArguments(argc, argv, 1, {kKioskOption}, kVerb);
+    const std::optional<Arguments> arguments =
+        parseArguments(argc, argv, 1, {kKioskOption, {"--sql", false}}, kVerb);
     if (!arguments)
         return kExitUsage;
     if (arguments->help) {
