@@ -6,6 +6,7 @@
 #include "folder_store/paths.h"
 #include "server/server_fixture.h"
 #include "server_store/server_schema.h"
+#include "support/child_program.h"
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"
 
@@ -74,6 +75,77 @@ TEST(ServerCommand, RefusesWhatMustNotBeStored) {
         KioskDir dir;
         EXPECT_EQ(serverCommand({"set", conninfo, "--kiosk", dir.folder()}).exitCode, 0)
             << conninfo;
+    }
+}
+
+// server set with the password on standard input, as a script gives it.
+ProgramRun setWithPassword(const std::string& conninfo, const std::string& folder,
+                           const std::string& passwordLine) {
+    ChildProgram child(
+        {URNA_OPERATOR_PATH, "server", "set", conninfo, "--password-stdin", "--kiosk", folder});
+    child.send(passwordLine);
+    return child.finish();
+}
+
+// The line libpq looks the password up by goes first, fields escaped as libpq reads them; a line
+// for the same host, port, database and login goes, and every other line stays.
+TEST(ServerCommand, SetWritesTheKioskPasswordIntoThePasswordFile) {
+    KioskDir dir;
+    const std::string file = dir.path("pgpass");
+    const std::string passfile = " passfile=" + file;
+    const std::string others =
+        "# school\n"
+        "vybory.school.local:5432:urna:kiosk2:other\n"
+        "*:*:*:*:wildcard\r\n";
+    writeFileBytes(file, "vybory.school.local:5432:urna:kiosk1:old\n" + others);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+    const std::string remote =
+        "host=vybory.school.local dbname=urna user=kiosk1 sslmode=verify-full";
+    ProgramRun run = setWithPassword(remote + passfile, dir.folder(), "new:pa\\ss");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFileBytes(file),
+              "vybory.school.local:5432:urna:kiosk1:new\\:pa\\\\ss\n" + others);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(run.err.find("new:pa"), std::string::npos) << run.err;
+    EXPECT_EQ(readServerConninfo(dir.exePath()), remote + passfile);
+
+    // An empty line leaves the file as it is.
+    const std::string before = readFileBytes(file);
+    run = setWithPassword(remote + passfile, dir.folder(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFileBytes(file), before);
+
+    // A password file that cannot be written: the server is not set either.
+    KioskDir unwritable;
+    run = setWithPassword(remote + " passfile=" + unwritable.path("none/pgpass"),
+                          unwritable.folder(), "pw");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не удалось записать файл паролей " + unwritable.path("none/pgpass")),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(operatorSettingsPath(unwritable.exePath())));
+
+    // One line for each host; a socket folder of libpq's default is "localhost", a missing
+    // database the login's name.
+    struct Case {
+        const char* conninfo;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"host=a.school,b.school port=5433,5434 dbname=urna user=kiosk1 sslmode=verify-full",
+         "a.school:5433:urna:kiosk1:pw\nb.school:5434:urna:kiosk1:pw\n"},
+        {"host=/var/run/postgresql dbname=urna user=kiosk1", "localhost:5432:urna:kiosk1:pw\n"},
+        {"hostaddr=127.0.0.1 port=6000 user=k:1", "127.0.0.1:6000:k\\:1:k\\:1:pw\n"},
+    };
+    for (const Case& c : cases) {
+        KioskDir kiosk;
+        const std::string own = kiosk.path("pgpass");
+        run = setWithPassword(c.conninfo + (" passfile=" + own), kiosk.folder(), "pw");
+        EXPECT_EQ(run.exitCode, 0) << c.conninfo << ": " << run.err;
+        EXPECT_EQ(readFileBytes(own), c.lines) << c.conninfo;
     }
 }
 
