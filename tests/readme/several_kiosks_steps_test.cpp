@@ -197,11 +197,10 @@ protected:
             return runScript(text);
         if (block.info == "psql") {
             // Typed into the psql that the text before it names; \password asks twice.
-            std::smatch command;
-            std::string prose = block.prose;
             std::string named;
             const std::regex code("`([^`]*\\bpsql\\b[^`]*)`");
-            for (std::sregex_iterator it(prose.begin(), prose.end(), code), end; it != end; ++it)
+            for (std::sregex_iterator it(block.prose.begin(), block.prose.end(), code), end;
+                 it != end; ++it)
                 named = (*it)[1];
             if (named.empty())
                 return {1, "", "no psql command named before the block"};
