@@ -1,6 +1,7 @@
 #include "bench_server.h"
 
 #include "base/codec.h"
+#include "delay_proxy.h"
 #include "server_store/server_connection.h"
 #include "server_store/server_schema.h"
 
@@ -28,6 +29,22 @@ std::string BenchServer::kioskConninfo() const {
 
 std::unique_ptr<server::ServerElection> BenchServer::kiosk() const {
     return std::make_unique<server::ServerElection>(kioskConninfo());
+}
+
+std::string BenchServer::kioskConninfo(std::chrono::milliseconds roundTrip) {
+    const std::lock_guard lock(m_proxiesMutex);
+    std::string& folder = m_proxyFolders[roundTrip];
+    if (folder.empty()) {
+        const std::string socket =
+            m_server.socketFolder() + "/.s.PGSQL." + std::to_string(m_server.port());
+        folder = (new DelayProxy(socket, m_server.port(), roundTrip))->folder();  // runs to the end
+    }
+    return "host=" + folder + " port=" + std::to_string(m_server.port()) +
+           " dbname=bench user=bench_kiosk passfile=" + m_server.passwordFile();
+}
+
+std::unique_ptr<server::ServerElection> BenchServer::kiosk(std::chrono::milliseconds roundTrip) {
+    return std::make_unique<server::ServerElection>(kioskConninfo(roundTrip));
 }
 
 std::string benchServerCandidateName(int slot) {

@@ -1,9 +1,12 @@
 // The benchmarks' PostgreSQL server: a durable throwaway cluster on this machine (unix socket),
 // made at the first use, with one prepared database, its kiosk and operator logins, and ten
-// candidates stored for every post.
+// candidates stored for every post; and the same server behind a delaying proxy, as over a network.
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server_store/server_election.h"
@@ -17,9 +20,15 @@ public:
     // A kiosk's connection string (its password in the password file) and its store.
     std::string kioskConninfo() const;
     std::unique_ptr<server::ServerElection> kiosk() const;
+    // The same, through a proxy that adds the round trip of a network to every exchange (one
+    // proxy for each round trip, made at its first use).
+    std::string kioskConninfo(std::chrono::milliseconds roundTrip);
+    std::unique_ptr<server::ServerElection> kiosk(std::chrono::milliseconds roundTrip);
 
 private:
     test::TestServer m_server{/*durable=*/true};
+    std::mutex m_proxiesMutex;  // kiosks on several threads ask for them
+    std::map<std::chrono::milliseconds, std::string> m_proxyFolders;
 };
 
 BenchServer& benchServer();

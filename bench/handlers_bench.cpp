@@ -113,12 +113,16 @@ private:
 };
 
 // The running kiosk in a folder of the benchmark's marker count, or on the benchmarks' server
-// (then in a folder of 10 markers, which it does not read).
+// (then in a folder of 10 markers, which it does not read), over a network of the given round trip
+// when there is one.
 class Session {
 public:
-    explicit Session(benchmark::State& state, bool onServer = false)
+    explicit Session(benchmark::State& state, bool onServer = false,
+                     std::chrono::milliseconds roundTrip = {})
         : m_folder(folderWith(onServer ? 10 : static_cast<int>(state.range(0)))),
-          m_kiosk(onServer ? std::unique_ptr<ElectionStore>(bench::benchServer().kiosk())
+          m_kiosk(onServer ? std::unique_ptr<ElectionStore>(
+                                 roundTrip.count() > 0 ? bench::benchServer().kiosk(roundTrip)
+                                                       : bench::benchServer().kiosk())
                            : std::make_unique<FolderElection>(m_folder.exePath())) {
         m_kiosk.run();
         settle();
@@ -240,8 +244,8 @@ bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times,
            expect(state, ballotOpen(session), "the ballot did not open");
 }
 
-void checkInNew(benchmark::State& state, bool onServer) {
-    Session session(state, onServer);
+void checkInNew(benchmark::State& state, bool onServer, std::chrono::milliseconds roundTrip = {}) {
+    Session session(state, onServer, roundTrip);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
     checkInUntimed(session, session.control(page, "VFActivEditBtn"));
@@ -323,6 +327,15 @@ void BM_ServerCheckInNew(benchmark::State& state) {
     checkInNew(state, true);
 }
 
+// The round trip of the network, in ms, is the benchmark's argument.
+std::chrono::milliseconds roundTripOf(const benchmark::State& state) {
+    return std::chrono::milliseconds(state.range(0));
+}
+
+void BM_ServerCheckInNewOverNetwork(benchmark::State& state) {
+    checkInNew(state, true, roundTripOf(state));
+}
+
 // A name that has checked in before, spelt exactly so: the box, then page 1 closes and stores its
 // tallies durably.
 void BM_CheckInRefused(benchmark::State& state) {
@@ -352,8 +365,8 @@ void BM_CheckInRefused(benchmark::State& state) {
 
 // A candidate selected and "Проголосовать" pressed: on the folder the tally is raised and the
 // page's tally file stored durably before the panel goes; on the server one counter is raised.
-void vote(benchmark::State& state, bool onServer) {
-    Session session(state, onServer);
+void vote(benchmark::State& state, bool onServer, std::chrono::milliseconds roundTrip = {}) {
+    Session session(state, onServer, roundTrip);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
     checkInUntimed(session, session.control(page, "VFActivEditBtn"));
@@ -393,6 +406,10 @@ void BM_ServerVote(benchmark::State& state) {
     vote(state, true);
 }
 
+void BM_ServerVoteOverNetwork(benchmark::State& state) {
+    vote(state, true, roundTripOf(state));
+}
+
 // Ballot page 1's close box: its 20 tallies are stored in one durable commit.
 void BM_BallotPageClose(benchmark::State& state) {
     Session session(state);
@@ -411,9 +428,10 @@ void BM_BallotPageClose(benchmark::State& state) {
 }
 
 // Results page 1 shown: its activation reads the 20 names and the 20 counts of the page, from the
-// folder's two files or in two statements from the server.
-void resultsActivation(benchmark::State& state, bool onServer) {
-    Session session(state, onServer);
+// folder's two files or in one statement from the server.
+void resultsActivation(benchmark::State& state, bool onServer,
+                       std::chrono::milliseconds roundTrip = {}) {
+    Session session(state, onServer, roundTrip);
     ResultsPage& page = session.kiosk().resultsPage(ElectionPage::Page1);
     const std::string first =
         onServer ? bench::benchServerCandidateName(1) : bench::candidateName(PostId::Prezident, 1);
@@ -437,6 +455,10 @@ void BM_ResultsActivation(benchmark::State& state) {
 
 void BM_ServerResultsActivation(benchmark::State& state) {
     resultsActivation(state, true);
+}
+
+void BM_ServerResultsActivationOverNetwork(benchmark::State& state) {
+    resultsActivation(state, true, roundTripOf(state));
 }
 
 // Setup page 1's close box once both lists have been created: the candidate file is stored.
@@ -537,10 +559,11 @@ int runKioskVoters(const char* conninfo, int voters, long long startNs) {
 
 // Eight kiosks, each its real windows in a process of its own, voting together on the server:
 // the items per second are voters per second over the eight.
-void BM_ServerEightKioskWindows(benchmark::State& state) {
+void eightKioskWindows(benchmark::State& state, int voters, std::chrono::milliseconds roundTrip) {
     constexpr int kKiosks = 8;
-    const int voters = static_cast<int>(state.range(0));
-    const std::string conninfo = bench::benchServer().kioskConninfo();
+    const std::string conninfo = roundTrip.count() > 0
+                                     ? bench::benchServer().kioskConninfo(roundTrip)
+                                     : bench::benchServer().kioskConninfo();
     for (auto _ : state) {
         const long long startNs = monotonicNs() + 2'000'000'000LL;
         std::vector<test::ProgramRun> runs(kKiosks);
@@ -566,6 +589,16 @@ void BM_ServerEightKioskWindows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kKiosks * voters);
 }
 
+// The argument: the voters of each kiosk.
+void BM_ServerEightKioskWindows(benchmark::State& state) {
+    eightKioskWindows(state, static_cast<int>(state.range(0)), {});
+}
+
+// The argument: the network's round trip; 20 voters at each kiosk.
+void BM_ServerEightKioskWindowsOverNetwork(benchmark::State& state) {
+    eightKioskWindows(state, 20, roundTripOf(state));
+}
+
 #define HANDLER(function) \
     BENCHMARK(function)->Arg(10)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 HANDLER(BM_Vote);
@@ -579,9 +612,21 @@ SERVER_HANDLER(BM_ServerCheckInNew);
 SERVER_HANDLER(BM_ServerVote);
 SERVER_HANDLER(BM_ServerResultsActivation);
 #undef SERVER_HANDLER
-// Last: it reports no counters of the handlers' (the CSV output wants those in the first run).
+// And over a network with a round trip of 10 ms: each should take one round trip, and little more.
+#define OVER_NETWORK(function) \
+    BENCHMARK(function)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)
+OVER_NETWORK(BM_ServerCheckInNewOverNetwork);
+OVER_NETWORK(BM_ServerVoteOverNetwork);
+OVER_NETWORK(BM_ServerResultsActivationOverNetwork);
+#undef OVER_NETWORK
+// Last: they report no counters of the handlers' (the CSV output wants those in the first run).
 BENCHMARK(BM_ServerEightKioskWindows)
     ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerEightKioskWindowsOverNetwork)
+    ->Arg(10)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // The shared election's operations against a PostgreSQL server on this machine (unix socket),
-// next to the same operations on the kiosk folder, and eight kiosks voting at once.
+// next to the same operations on the kiosk folder, and eight kiosks voting at once; then the same
+// server operations through a proxy that adds a network's round trip.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,15 @@ std::string voterName(int kiosk, long long n) {
     return "Избиратель " + std::to_string(kiosk) + "-" + std::to_string(n);
 }
 
+// The kiosk of a benchmark: on the server's socket, or, for the ones over a network, through the
+// proxy with the round trip of its argument (in ms); connected before the timing starts.
+std::unique_ptr<ServerElection> connectedKiosk(const benchmark::State& state, bool overNetwork) {
+    auto kiosk = overNetwork ? benchServer().kiosk(std::chrono::milliseconds(state.range(0)))
+                             : benchServer().kiosk();
+    kiosk->listsVersion();
+    return kiosk;
+}
+
 // What a vote stores on the folder: the page's 20 counts, one durable commit.
 void BM_FolderVote(benchmark::State& state) {
     test::KioskDir kiosk;
@@ -34,11 +45,17 @@ void BM_FolderVote(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ServerVote(benchmark::State& state) {
-    auto kiosk = benchServer().kiosk();
+void serverVote(benchmark::State& state, bool overNetwork) {
+    auto kiosk = connectedKiosk(state, overNetwork);
     const int64_t version = kiosk->listsVersion();
     for (auto _ : state)
         kiosk->castVote(PostId::Prezident, 3, version);
+}
+void BM_ServerVote(benchmark::State& state) {
+    serverVote(state, false);
+}
+void BM_ServerVoteOverNetwork(benchmark::State& state) {
+    serverVote(state, true);
 }
 BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -54,11 +71,17 @@ void BM_FolderCheckIn(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderCheckIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ServerCheckIn(benchmark::State& state) {
-    auto kiosk = benchServer().kiosk();
+void serverCheckIn(benchmark::State& state, bool overNetwork) {
+    auto kiosk = connectedKiosk(state, overNetwork);
     static std::atomic<long long> n{0};
     for (auto _ : state)
         benchmark::DoNotOptimize(kiosk->checkIn(voterName(1, ++n)).accepted);
+}
+void BM_ServerCheckIn(benchmark::State& state) {
+    serverCheckIn(state, false);
+}
+void BM_ServerCheckInOverNetwork(benchmark::State& state) {
+    serverCheckIn(state, true);
 }
 BENCHMARK(BM_ServerCheckIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -76,21 +99,27 @@ void BM_FolderResults(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderResults)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_ServerResults(benchmark::State& state) {
-    auto kiosk = benchServer().kiosk();
+// As the results page reads them: names and counts in one call.
+void serverResults(benchmark::State& state, bool overNetwork) {
+    auto kiosk = connectedKiosk(state, overNetwork);
     PageCandidates names;
-    for (auto _ : state) {
-        kiosk->readCandidates(ElectionPage::Page1, names);
-        benchmark::DoNotOptimize(kiosk->readTallies(ElectionPage::Page1));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kiosk->readCandidatesAndTallies(ElectionPage::Page1, names));
+}
+void BM_ServerResults(benchmark::State& state) {
+    serverResults(state, false);
+}
+void BM_ServerResultsOverNetwork(benchmark::State& state) {
+    serverResults(state, true);
 }
 BENCHMARK(BM_ServerResults)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Eight kiosks at once, each a check-in and the six votes of one voter per iteration: the
 // items per second are voters per second over all kiosks.
-void BM_ServerEightKiosks(benchmark::State& state) {
+void serverEightKiosks(benchmark::State& state, bool overNetwork) {
     static BenchServer& shared = benchServer();
-    auto kiosk = shared.kiosk();
+    auto kiosk =
+        overNetwork ? shared.kiosk(std::chrono::milliseconds(state.range(0))) : shared.kiosk();
     const int64_t version = kiosk->listsVersion();
     long long n = 0;
     for (auto _ : state) {
@@ -102,7 +131,23 @@ void BM_ServerEightKiosks(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+void BM_ServerEightKiosks(benchmark::State& state) {
+    serverEightKiosks(state, false);
+}
+void BM_ServerEightKiosksOverNetwork(benchmark::State& state) {
+    serverEightKiosks(state, true);
+}
 BENCHMARK(BM_ServerEightKiosks)->Threads(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over a network with a round trip of 10 ms: each call should take one round trip, and
+// little more.
+#define OVER_NETWORK(function) \
+    BENCHMARK(function)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()
+OVER_NETWORK(BM_ServerVoteOverNetwork);
+OVER_NETWORK(BM_ServerCheckInOverNetwork);
+OVER_NETWORK(BM_ServerResultsOverNetwork);
+OVER_NETWORK(BM_ServerEightKiosksOverNetwork)->Threads(8);
+#undef OVER_NETWORK
 
 }  // namespace
 }  // namespace urna

@@ -15,13 +15,13 @@ URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build: the report tests read PDFs with poppler's tools;
 # xvfb, openbox and x11-utils run the placement tests under a real window manager, and those tests
 # read the screen's pixels with libX11 (libx11-dev) and take screenshots with xwd (x11-apps);
-# postgresql gives the server that the shared-election tests start a throwaway cluster of; the
-# package test packs the Debian package (debhelper, dpkg-dev) and judges it as lintian, the
-# desktop (desktop-file-utils), the software centre (appstream) and man (man-db) do; the
-# accessibility test reads the kiosk's AT-SPI tree (at-spi2-core, python3-pyatspi) on a private
-# session bus (dbus-daemon's dbus-run-session).
+# postgresql gives the server that the shared-election tests start a throwaway cluster of, and
+# openssl the certificates that the README's steps make for it; the package test packs the Debian
+# package (debhelper, dpkg-dev) and judges it as lintian, the desktop (desktop-file-utils), the
+# software centre (appstream) and man (man-db) do; the accessibility test reads the kiosk's AT-SPI
+# tree (at-spi2-core, python3-pyatspi) on a private session bus (dbus-daemon's dbus-run-session).
 URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils x11-apps
-    libx11-dev postgresql debhelper dpkg-dev lintian desktop-file-utils appstream man-db
+    libx11-dev postgresql openssl debhelper dpkg-dev lintian desktop-file-utils appstream man-db
     at-spi2-core python3-pyatspi dbus-daemon)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.

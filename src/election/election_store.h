@@ -34,6 +34,12 @@ public:
     // kiosk).
     virtual int64_t readCandidates(ElectionPage page, PageCandidates& names) = 0;
     virtual PageTallyReads readTallies(ElectionPage page) = 0;
+    // A results page's names and counts, as readCandidates and readTallies read them; a store on a
+    // server reads both in one round trip, at one moment.
+    virtual PageTallyReads readCandidatesAndTallies(ElectionPage page, PageCandidates& names) {
+        readCandidates(page, names);
+        return readTallies(page);
+    }
 
     struct CheckIn {
         bool accepted = false;     // false: the name, in any letter case, checked in before

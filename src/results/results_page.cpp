@@ -65,8 +65,8 @@ void ResultsPage::buildPost(Side side) {
 // Reads the names, then the counts; a stored count that is not a number ends the activation
 // there, and the labels keep what they showed before.
 void ResultsPage::FormActivate() {
-    windows().store().readCandidates(page(), m_candidates);
-    applyTalliesUntilInvalid(windows().store().readTallies(page()), m_tallies);
+    applyTalliesUntilInvalid(windows().store().readCandidatesAndTallies(page(), m_candidates),
+                             m_tallies);
     showCopy();
     showFilledSlotsOnly();
 }

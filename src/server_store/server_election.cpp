@@ -116,18 +116,40 @@ ServerConnection& ServerElection::operatorSession() {
     return *m_operator;
 }
 
+namespace {
+
+// A row of read_lists (post, slot, name from column) into the page's names.
+void takeName(const ServerResult& result, int row, int column, ElectionPage page,
+              PageCandidates& names) {
+    if (result.isNull(row, column))
+        return;
+    const std::optional<int> side = sideOnPage(page, result.integer(row, column));
+    const long long slot = result.integer(row, column + 1);
+    if (side && slot >= 1 && slot <= kSlotCount)
+        names[*side][slot - 1] = utf8ToCp1251(result.text(row, column + 2));
+}
+
+// A row of read_counts (post, slot from column, the count at countColumn) into the page's reads.
+void takeCount(const ServerResult& result, int row, int column, int countColumn, ElectionPage page,
+               PageTallyReads& reads) {
+    const std::optional<int> side = sideOnPage(page, result.integer(row, column));
+    const long long slot = result.integer(row, column + 1);
+    if (!side || slot < 1 || slot > kSlotCount)
+        return;
+    TallyRead& read = reads[*side][slot - 1];
+    read.kind = TallyRead::Kind::Number;
+    read.value = static_cast<int32_t>(result.integer(row, countColumn));
+}
+
+}  // namespace
+
 int64_t ServerElection::readCandidates(ElectionPage page, PageCandidates& names) {
     const ServerResult result = m_kiosk.run(
         "SELECT post, slot, name, lists_version FROM urna.read_lists($1)", {pagePostsArray(page)});
     int64_t version = 0;
     for (int row = 0; row < result.rows(); ++row) {
         version = result.integer(row, 3);
-        if (result.isNull(row, 0))
-            continue;
-        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
-        const long long slot = result.integer(row, 1);
-        if (side && slot >= 1 && slot <= kSlotCount)
-            names[*side][slot - 1] = utf8ToCp1251(result.text(row, 2));
+        takeName(result, row, 0, page, names);
     }
     return version;
 }
@@ -137,14 +159,24 @@ PageTallyReads ServerElection::readTallies(ElectionPage page) {
     const ServerResult result =
         reader.run("SELECT post, slot, count FROM urna.read_counts($1)", {pagePostsArray(page)});
     PageTallyReads reads;
+    for (int row = 0; row < result.rows(); ++row)
+        takeCount(result, row, 0, 2, page, reads);
+    return reads;
+}
+
+PageTallyReads ServerElection::readCandidatesAndTallies(ElectionPage page, PageCandidates& names) {
+    ServerConnection& reader = m_operator ? *m_operator : m_kiosk;
+    // One statement sees one moment: the names and the counts belong together.
+    const ServerResult result = reader.run(
+        "SELECT false AS is_count, post, slot, name, NULL::integer FROM urna.read_lists($1) "
+        "UNION ALL SELECT true, post, slot, NULL, count FROM urna.read_counts($1)",
+        {pagePostsArray(page)});
+    PageTallyReads reads;
     for (int row = 0; row < result.rows(); ++row) {
-        const std::optional<int> side = sideOnPage(page, result.integer(row, 0));
-        const long long slot = result.integer(row, 1);
-        if (!side || slot < 1 || slot > kSlotCount)
-            continue;
-        TallyRead& read = reads[*side][slot - 1];
-        read.kind = TallyRead::Kind::Number;
-        read.value = static_cast<int32_t>(result.integer(row, 2));
+        if (result.boolean(row, 0))
+            takeCount(result, row, 1, 4, page, reads);
+        else
+            takeName(result, row, 1, page, names);
     }
     return reads;
 }

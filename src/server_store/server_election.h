@@ -65,6 +65,8 @@ public:
     // session while there is one: while the polls are open the server gives a kiosk's login no
     // counts, and they read as Missing.
     PageTallyReads readTallies(ElectionPage page) override;
+    // Both in one statement, with the reader of readTallies.
+    PageTallyReads readCandidatesAndTallies(ElectionPage page, PageCandidates& names) override;
     bool sharedByKiosks() const override { return true; }
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
     // roll on the server, the roll's key); the server refuses it once the polls are closed.

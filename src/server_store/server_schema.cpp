@@ -14,6 +14,17 @@ constexpr const char* kScript = R"sql(
 BEGIN;
 SELECT pg_advisory_xact_lock(hashtext('urna server init'));
 
+-- Names are stored as typed, every letter included: only UTF-8 holds them all (and this script's
+-- own Russian messages).
+DO $$
+BEGIN
+    IF pg_encoding_to_char((SELECT encoding FROM pg_database
+                            WHERE datname = current_database())) <> 'UTF8' THEN
+        RAISE EXCEPTION 'База данных % не в кодировке UTF8: создайте её заново с ENCODING ''UTF8''',
+            current_database();
+    END IF;
+END $$;
+
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'urna_owner') THEN
@@ -462,10 +473,14 @@ COMMIT;
 
 }  // namespace
 
-void serverInit(ServerConnection& admin) {
+const char* serverInitScript() {
     static_assert(kSchemaVersion == 5, "the script brings the schema to version 5");
-    // Names are stored as typed, every letter included: only UTF-8 holds them all (and the
-    // script's own Russian messages).
+    return kScript;
+}
+
+void serverInit(ServerConnection& admin) {
+    // The script checks the encoding itself, but its Russian text, sent in UTF-8, would not even
+    // reach that check in a database of another encoding: the server cannot convert it.
     const ServerResult encoding = admin.run(
         "SELECT current_database(), pg_encoding_to_char(encoding) FROM pg_database "
         "WHERE datname = current_database()");
@@ -474,7 +489,7 @@ void serverInit(ServerConnection& admin) {
                     admin.serverLabel() + " не в кодировке UTF8: создайте её заново с ENCODING " +
                     "'UTF8'");
     }
-    admin.runScript(kScript);
+    admin.runScript(serverInitScript());
 }
 
 }  // namespace urna::server

@@ -29,7 +29,10 @@ inline constexpr const char* kOwnerRole = "urna_owner";
 // up to date and changes no data, but for bringing an older schema up (a version 1 or 2 schema
 // has its folded names with "µ" folded anew; an older schema gets the polls, open, and an empty
 // voter roll). A schema of a later version is refused. The connection must be a superuser's
-// (creating roles and the definer functions' owner needs it).
+// (creating roles and the definer functions' owner needs it). A database not in UTF-8 is refused.
 void serverInit(ServerConnection& admin);
+
+// The SQL that serverInit runs, one transaction, for a superuser to run with psql instead.
+const char* serverInitScript();
 
 }  // namespace urna::server

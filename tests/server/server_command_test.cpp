@@ -6,6 +6,7 @@
 #include "folder_store/paths.h"
 #include "server/server_fixture.h"
 #include "server_store/server_schema.h"
+#include "support/child_program.h"
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"
 
@@ -74,6 +75,77 @@ TEST(ServerCommand, RefusesWhatMustNotBeStored) {
         KioskDir dir;
         EXPECT_EQ(serverCommand({"set", conninfo, "--kiosk", dir.folder()}).exitCode, 0)
             << conninfo;
+    }
+}
+
+// server set with the password on standard input, as a script gives it.
+ProgramRun setWithPassword(const std::string& conninfo, const std::string& folder,
+                           const std::string& passwordLine) {
+    ChildProgram child(
+        {URNA_OPERATOR_PATH, "server", "set", conninfo, "--password-stdin", "--kiosk", folder});
+    child.send(passwordLine);
+    return child.finish();
+}
+
+// The line libpq looks the password up by goes first, fields escaped as libpq reads them; a line
+// for the same host, port, database and login goes, and every other line stays.
+TEST(ServerCommand, SetWritesTheKioskPasswordIntoThePasswordFile) {
+    KioskDir dir;
+    const std::string file = dir.path("pgpass");
+    const std::string passfile = " passfile=" + file;
+    const std::string others =
+        "# school\n"
+        "vybory.school.local:5432:urna:kiosk2:other\n"
+        "*:*:*:*:wildcard\r\n";
+    writeFileBytes(file, "vybory.school.local:5432:urna:kiosk1:old\n" + others);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+    const std::string remote =
+        "host=vybory.school.local dbname=urna user=kiosk1 sslmode=verify-full";
+    ProgramRun run = setWithPassword(remote + passfile, dir.folder(), "new:pa\\ss");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFileBytes(file),
+              "vybory.school.local:5432:urna:kiosk1:new\\:pa\\\\ss\n" + others);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(run.err.find("new:pa"), std::string::npos) << run.err;
+    EXPECT_EQ(readServerConninfo(dir.exePath()), remote + passfile);
+
+    // An empty line leaves the file as it is.
+    const std::string before = readFileBytes(file);
+    run = setWithPassword(remote + passfile, dir.folder(), "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFileBytes(file), before);
+
+    // A password file that cannot be written: the server is not set either.
+    KioskDir unwritable;
+    run = setWithPassword(remote + " passfile=" + unwritable.path("none/pgpass"),
+                          unwritable.folder(), "pw");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("не удалось записать файл паролей " + unwritable.path("none/pgpass")),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fileExists(operatorSettingsPath(unwritable.exePath())));
+
+    // One line for each host; a socket folder of libpq's default is "localhost", a missing
+    // database the login's name.
+    struct Case {
+        const char* conninfo;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"host=a.school,b.school port=5433,5434 dbname=urna user=kiosk1 sslmode=verify-full",
+         "a.school:5433:urna:kiosk1:pw\nb.school:5434:urna:kiosk1:pw\n"},
+        {"host=/var/run/postgresql dbname=urna user=kiosk1", "localhost:5432:urna:kiosk1:pw\n"},
+        {"hostaddr=127.0.0.1 port=6000 user=k:1", "127.0.0.1:6000:k\\:1:k\\:1:pw\n"},
+    };
+    for (const Case& c : cases) {
+        KioskDir kiosk;
+        const std::string own = kiosk.path("pgpass");
+        run = setWithPassword(c.conninfo + (" passfile=" + own), kiosk.folder(), "pw");
+        EXPECT_EQ(run.exitCode, 0) << c.conninfo << ": " << run.err;
+        EXPECT_EQ(readFileBytes(own), c.lines) << c.conninfo;
     }
 }
 
@@ -163,6 +235,45 @@ TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
     for (const char* name : {"µ-Мезон", "Μ-МЕЗОН", "ЁЛКИН ПЁТР", "µ и µ"})
         EXPECT_FALSE(election.checkIn(name).accepted) << name;
     EXPECT_TRUE(election.checkIn("Ёлкин Петр").accepted);
+}
+
+// The script for psql on the server: the same preparation without urna-operator there, and the
+// same refusal of a database that is not UTF-8, which leaves nothing behind.
+TEST_F(ServerTest, InitSqlIsAScriptThatPsqlRunsOnTheServer) {
+    const ProgramRun script = serverCommand({"init", "--sql"});
+    ASSERT_EQ(script.exitCode, 0) << script.err;
+    KioskDir dir;
+    writeFileBytes(dir.path("urna-schema.sql"), script.out);
+    const auto psqlFile = [&](const std::string& database) {
+        return runProgram({std::string(URNA_PG_BINDIR) + "/psql", "-X", "-q", "-d",
+                           testServer().adminConninfo(database), "-f",
+                           dir.path("urna-schema.sql")});
+    };
+
+    testServer().createDatabase(database() + "_psql");
+    ProgramRun run = psqlFile(database() + "_psql");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        testServer().adminSql(database() + "_psql", "SELECT version FROM urna.schema_version"),
+        std::to_string(server::kSchemaVersion));
+    server::ServerElection election(testServer().conninfo() + " dbname=" + database() +
+                                    "_psql user=" + kKioskLogin +
+                                    " passfile=" + testServer().passwordFile());
+    EXPECT_TRUE(election.checkIn("Petrov").accepted);
+    run = psqlFile(database() + "_psql");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(election.checkIn("Petrov").accepted);
+
+    testServer().adminSql("postgres", "CREATE DATABASE " + database() +
+                                          "_latin ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                          "TEMPLATE template0");
+    run = psqlFile(database() + "_latin");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("не в кодировке UTF8"), std::string::npos) << run.err;
+    EXPECT_EQ(testServer().adminSql(database() + "_latin",
+                                    "SELECT count(*) FROM pg_namespace WHERE nspname = 'urna'"),
+              "0");
+    EXPECT_EQ(serverCommand({"init", "--sql", "dbname=urna"}).exitCode, 2);
 }
 
 TEST_F(ServerTest, CheckConnectsAsTheKioskWillAndNamesAnUnpreparedServer) {

@@ -65,7 +65,7 @@ int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
 
 }  // namespace
 
-TestServer::TestServer(bool durable) {
+TestServer::TestServer(bool durable, int port) : m_port(port) {
     // A short fixed parent: the socket's path must stay within the 107 bytes of a unix address,
     // and under root the postgres user must be able to reach the folder.
     char pattern[] = "/tmp/urna-pg-XXXXXX";
@@ -94,7 +94,7 @@ TestServer::TestServer(bool durable) {
                      m_folder +
                      "'\n"
                      "port = " +
-                     std::to_string(kPort) +
+                     std::to_string(m_port) +
                      "\n"
                      "fsync = " +
                      (durable ? "on" : "off") +
@@ -150,7 +150,7 @@ void TestServer::stopImmediately() {
 }
 
 std::string TestServer::conninfo() const {
-    return "host=" + m_folder + " port=" + std::to_string(kPort);
+    return "host=" + m_folder + " port=" + std::to_string(m_port);
 }
 
 std::string TestServer::adminConninfo(const std::string& database) const {
@@ -179,7 +179,7 @@ void TestServer::createLogin(const std::string& role, const std::string& group,
     adminSql("postgres",
              "CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "' IN ROLE " + group);
     appendToFile(m_passwordFile,
-                 "*:" + std::to_string(kPort) + ":*:" + role + ":" + password + "\n");
+                 "*:" + std::to_string(m_port) + ":*:" + role + ":" + password + "\n");
 }
 
 }  // namespace urna::test

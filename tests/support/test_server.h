@@ -11,8 +11,9 @@ class TestServer {
 public:
     // Creates and starts the cluster; raises std::runtime_error with initdb's or pg_ctl's output
     // when it cannot. Not durable: commits reach the kernel but are not synced to the disk (the
-    // tests crash the server, not the machine); benchmarks ask for a durable one.
-    explicit TestServer(bool durable = false);
+    // tests crash the server, not the machine); benchmarks ask for a durable one. The port names
+    // the socket; a test that adds a TCP listener picks a free one.
+    explicit TestServer(bool durable = false, int port = kDefaultPort);
     // Stops the server and removes its folder. A program that ends without it (a crash, a kill)
     // leaves that to a watchdog process, which does it once the program is gone.
     ~TestServer();
@@ -21,7 +22,7 @@ public:
 
     // The socket folder and port: the connection string's host and port.
     const std::string& socketFolder() const { return m_folder; }
-    int port() const { return kPort; }
+    int port() const { return m_port; }
     // The cluster's data folder, inside the socket folder.
     const std::string& dataFolder() const { return m_dataFolder; }
     // "host=... port=..." of this server, to be followed by dbname, user and the like.
@@ -46,11 +47,12 @@ public:
                      const std::string& password);
 
     static constexpr const char* kAdmin = "urna_admin";
+    static constexpr int kDefaultPort = 5432;
 
 private:
-    static constexpr int kPort = 5432;
     std::string run(const std::string& program, const std::string& arguments, bool asServer);
 
+    int m_port;
     std::string m_folder;  // ends without "/"
     std::string m_dataFolder;
     std::string m_passwordFile;
