@@ -18,6 +18,8 @@ int runListsCommand(int argc, char** argv);
 int runPollsCommand(int argc, char** argv);
 int runRollCommand(int argc, char** argv);
 int runVoterCommand(int argc, char** argv);
+// The kiosk session's subverbs (kiosk_commands.h).
+int runKioskCommand(int argc, char** argv);
 
 }  // namespace urna::tool
 

@@ -2,6 +2,7 @@
 // operator's sign-in; each verb is one step of the election day.
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace {
 struct Verb {
     std::string_view name;
     int (*run)(int argc, char** argv);
+    // The journal names the subverb too: "kiosk stop started", not "kiosk started".
+    bool hasSubverbs = false;
 };
 
 constexpr Verb kVerbs[] = {
@@ -23,6 +26,7 @@ constexpr Verb kVerbs[] = {
     {"polls", urna::tool::runPollsCommand},
     {"roll", urna::tool::runRollCommand},
     {"voter", urna::tool::runVoterCommand},
+    {"kiosk", urna::tool::runKioskCommand, true},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif
@@ -56,9 +60,12 @@ int main(int argc, char** argv) {
     urna::journal::setProgram("urna-operator");
     std::vector<std::string_view> names;
     for (const Verb& verb : kVerbs) {
-        if (argc >= 2 && verb.name == argv[1])
-            return runJournaled(verb.name, argc, argv,
-                                [&] { return verb.run(argc - 1, argv + 1); });
+        if (argc >= 2 && verb.name == argv[1]) {
+            std::string name(verb.name);
+            if (verb.hasSubverbs && argc >= 3 && !std::string_view(argv[2]).starts_with("-"))
+                name += " " + std::string(argv[2]);
+            return runJournaled(name, argc, argv, [&] { return verb.run(argc - 1, argv + 1); });
+        }
         names.push_back(verb.name);
     }
     return runJournaled("sign-in", argc, argv,
