@@ -15,9 +15,11 @@ URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # What the test run needs on top of the build: the report tests read PDFs with poppler's tools;
 # xvfb, openbox and x11-utils run the placement tests under a real window manager, and those tests
 # read the screen's pixels with libX11 (libx11-dev) and take screenshots with xwd (x11-apps);
-# postgresql gives the server that the shared-election tests start a throwaway cluster of.
+# postgresql gives the server that the shared-election tests start a throwaway cluster of; the
+# kiosk session's test presses keys and clicks with xdotool, and the session sets the keyboard
+# with setxkbmap (x11-xkb-utils).
 URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils x11-apps
-    libx11-dev postgresql)
+    libx11-dev postgresql xdotool x11-xkb-utils)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {
