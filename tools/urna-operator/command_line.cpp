@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "folder_store/paths.h"
+#include "folder_store/shared_folder.h"
 
 namespace urna::tool {
 
@@ -81,6 +82,12 @@ std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
     folder = kioskFolder(*parsed);
     if (!isFolder(folder))
         return fail(verb.name, "нет такой папки: " + folder);
+    // What the verb makes in a folder shared with its group, the kiosk's user must go on with: a
+    // new voters folder for its check-ins, new tally files for its votes.
+    if (folderSharedWithGroup(folder)) {
+        const mode_t mask = umask(0);
+        umask(mask & ~mode_t{0070});
+    }
     arguments = std::move(*parsed);
     return std::nullopt;
 }
