@@ -207,7 +207,7 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         EXPECT_EQ(
             outcome.err,
             "urna-operator: нет такой команды: " + word +
-                " (команды: status, report, new-election, lists, polls, roll, voter, server)\n"
+                " (команды: status, report, new-election, lists, polls, roll, voter, kiosk, server)\n"
                 "Подробнее: urna-operator --help\n");
     }
 }
