@@ -204,11 +204,10 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         const Outcome outcome = runOperator(mistyped, "admin\nsecret\n");
         EXPECT_EQ(outcome.exitCode, 2) << word;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(
-            outcome.err,
-            "urna-operator: нет такой команды: " + word +
-                " (команды: status, report, new-election, lists, polls, roll, voter, kiosk, server)\n"
-                "Подробнее: urna-operator --help\n");
+        EXPECT_EQ(outcome.err, "urna-operator: нет такой команды: " + word +
+                                   " (команды: status, report, new-election, lists, polls, roll, "
+                                   "voter, kiosk, server)\n"
+                                   "Подробнее: urna-operator --help\n");
     }
 }
 
