@@ -16,10 +16,13 @@ URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # xvfb, openbox and x11-utils run the placement tests under a real window manager, and those tests
 # read the screen's pixels with libX11 (libx11-dev) and take screenshots with xwd (x11-apps);
 # postgresql gives the server that the shared-election tests start a throwaway cluster of; the
-# kiosk session's test presses keys and clicks with xdotool, and the session sets the keyboard
-# with setxkbmap (x11-xkb-utils).
+# package test packs the Debian package (debhelper, dpkg-dev) and judges it as lintian, the
+# desktop (desktop-file-utils), the software centre (appstream) and man (man-db) do; the kiosk
+# session's test presses keys and clicks with xdotool, and the session sets the keyboard with
+# setxkbmap (x11-xkb-utils).
 URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils x11-apps
-    libx11-dev postgresql xdotool x11-xkb-utils)
+    libx11-dev postgresql debhelper dpkg-dev lintian desktop-file-utils appstream man-db xdotool
+    x11-xkb-utils)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

@@ -36,6 +36,19 @@ struct ServerStatus {
     int64_t archivedElections = 0;
 };
 
+// A session of a kiosk's login on the election's database, as the operator sees it: never what it
+// runs.
+struct KioskSession {
+    int pid = 0;  // the server process's id, which endKioskSession takes
+    std::string login;
+    std::optional<std::string> clientAddress;  // none over the server's own socket
+    int64_t startedAt = 0;                     // Unix time
+    std::string state;  // pg_stat_activity's: "idle", "active", "idle in transaction", ...
+    std::optional<int64_t> idleInTransactionSeconds;  // while it idles with a transaction open
+};
+
+enum class EndedSession { NoKioskSession, Ended, StillRunning };
+
 class ServerElection : public ElectionStore {
 public:
     // The kiosk's connection string (no password in it: see checkKioskConninfo) and the path of
@@ -112,6 +125,13 @@ public:
     std::optional<VoterRoll> readRoll() override;
     void storeRoll(const std::optional<VoterRoll>& roll) override;
     VoterLookup lookUpVoter(std::string_view utf8Name) override;
+
+    // The kiosks' sessions, in server_kiosk_sessions.cpp: the operator's session only. A session
+    // is a kiosk's when its login is in the kiosks' group and is no operator's or superuser's.
+    std::vector<KioskSession> kioskSessions();
+    // Ends one of kioskSessions' sessions by its pid, waiting a little for it to go; any other
+    // session (an operator's, a superuser's, another database's) is left alone.
+    EndedSession endKioskSession(int pid);
 
 private:
     ServerConnection& operatorSession();

@@ -348,6 +348,115 @@ GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint
                           urna.new_election(boolean), urna.election_status(),
                           urna.polls_state(), urna.set_polls(boolean)
     TO urna_operator;
+-- The kiosks' sessions for the operator: who, from where, since when and in what state, never
+-- what they run. A kiosk's login is a member of urna_kiosk that is neither an operator's nor a
+-- superuser; only this database's sessions count.
+CREATE OR REPLACE FUNCTION urna.kiosk_sessions()
+RETURNS TABLE (pid integer, login name, client_address text, started_at bigint, state text,
+               idle_in_transaction_seconds bigint)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+    SELECT a.pid, a.usename, host(a.client_addr), extract(epoch FROM a.backend_start)::bigint,
+           a.state,
+           CASE WHEN a.state LIKE 'idle in transaction%'
+                THEN greatest(0, extract(epoch FROM clock_timestamp() - a.state_change))::bigint
+           END
+    FROM pg_catalog.pg_stat_activity a JOIN pg_catalog.pg_roles r ON r.oid = a.usesysid
+    WHERE a.datname = current_database() AND a.backend_type = 'client backend'
+      AND pg_has_role(a.usesysid, 'urna_kiosk', 'MEMBER')
+      AND NOT pg_has_role(a.usesysid, 'urna_operator', 'MEMBER') AND NOT r.rolsuper
+    ORDER BY a.usename, a.backend_start, a.pid
+$$;
+
+-- Ends a session that kiosk_sessions lists (login NULL: no such session), waiting up to two
+-- seconds for it to go (ended false: it has not yet). The owner may signal only sessions that
+-- are not a superuser's (pg_signal_backend), and this function only a kiosk's.
+CREATE OR REPLACE FUNCTION urna.end_kiosk_session(p_pid integer, OUT login name,
+                                                  OUT ended boolean)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp AS $$
+BEGIN
+    SELECT s.login INTO login FROM urna.kiosk_sessions() s WHERE s.pid = p_pid;
+    IF login IS NOT NULL THEN
+        ended := pg_catalog.pg_terminate_backend(p_pid, 2000);
+    END IF;
+END $$;
+
+REVOKE ALL ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer)
+    TO urna_operator;
+
+-- What the database itself lets every role do, cut to what the election's roles need: a login
+-- in neither group does not connect; no role makes temporary tables, large objects or objects
+-- in the schema public; none reads the server's statistics (how many rows a table has had
+-- inserted, its size, what another session runs, the transaction and WAL counters that grow
+-- with every check-in and vote) or takes advisory locks, whose shared table one login could
+-- fill for every session. These grants live in this database's catalog: other databases keep
+-- theirs.
+RESET ROLE;
+DO $$
+DECLARE
+    object record;
+    visible_columns text;
+BEGIN
+    -- CONNECT stays granted to the two groups (above).
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+    -- A sort or hash that spills to disk stops at this size, so no login fills the server's
+    -- disk with temporary files (only a superuser may raise it).
+    EXECUTE format('ALTER DATABASE %I SET temp_file_limit = ''64MB''', current_database());
+    FOR object IN
+        SELECT c.oid::regclass AS name FROM pg_catalog.pg_class c
+        WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'v'
+          AND (c.relname LIKE 'pg\_stat%' OR c.relname = 'pg_locks')
+    LOOP
+        EXECUTE format('REVOKE ALL ON %s FROM PUBLIC', object.name);
+    END LOOP;
+    FOR object IN
+        SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
+        WHERE p.pronamespace = 'pg_catalog'::regnamespace
+          AND (p.proname LIKE 'pg\_stat\_%' OR p.proname LIKE 'lo\_%'
+               OR p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%'
+               OR p.proname IN ('loread', 'lowrite', 'pg_lock_status', 'pg_relation_size',
+                                'pg_table_size', 'pg_indexes_size', 'pg_total_relation_size',
+                                'pg_database_size', 'pg_tablespace_size',
+                                'pg_terminate_backend', 'pg_cancel_backend',
+                                'txid_current', 'txid_current_if_assigned',
+                                'txid_current_snapshot', 'txid_status', 'pg_current_xact_id',
+                                'pg_current_xact_id_if_assigned', 'pg_current_snapshot',
+                                'pg_xact_status', 'pg_xact_commit_timestamp',
+                                'pg_xact_commit_timestamp_origin', 'pg_last_committed_xact',
+                                'pg_current_wal_lsn', 'pg_current_wal_insert_lsn',
+                                'pg_current_wal_flush_lsn', 'pg_control_checkpoint')
+               OR p.oid IN ('pg_catalog.age(xid)'::regprocedure,
+                            'pg_catalog.mxid_age(xid)'::regprocedure))
+    LOOP
+        EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', object.name);
+    END LOOP;
+    -- pg_class stays readable (psql's \d and its completion read it) but for the columns that
+    -- hold a table's row count and size as the last VACUUM or ANALYZE found them.
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO visible_columns
+    FROM pg_catalog.pg_attribute a
+    WHERE a.attrelid = 'pg_catalog.pg_class'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+      AND a.attname NOT IN ('reltuples', 'relpages', 'relallvisible');
+    REVOKE SELECT ON pg_catalog.pg_class FROM PUBLIC;
+    EXECUTE format('GRANT SELECT (%s) ON pg_catalog.pg_class TO PUBLIC', visible_columns);
+    -- What the owner's functions use of it: the kiosks' sessions, seen whole, and ending one;
+    -- the advisory locks, for a function that serialises on one.
+    GRANT SELECT ON pg_catalog.pg_stat_activity TO urna_owner;
+    IF NOT pg_has_role('urna_owner', 'pg_read_all_stats', 'MEMBER') THEN
+        GRANT pg_read_all_stats TO urna_owner;
+    END IF;
+    IF NOT pg_has_role('urna_owner', 'pg_signal_backend', 'MEMBER') THEN
+        GRANT pg_signal_backend TO urna_owner;
+    END IF;
+    FOR object IN
+        SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
+        WHERE p.pronamespace = 'pg_catalog'::regnamespace
+          AND (p.proname IN ('pg_stat_get_activity', 'pg_terminate_backend')
+               OR p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%')
+    LOOP
+        EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO urna_owner', object.name);
+    END LOOP;
+END $$;
+REVOKE ALL ON SCHEMA public FROM PUBLIC;
 COMMIT;
 )sql";
 

@@ -5,8 +5,10 @@
 // check in a name, count one vote and read lists, counts and the lists' version; no table is open
 // to them; while the polls are open the counts read as none to them. Operators sign in as their own
 // login roles in the group urna_operator, which may also store lists (zeroing their counts), open
-// and close the polls, start a new election and read the status. Every function
-// runs as the owner (SECURITY DEFINER) with a fixed search_path.
+// and close the polls, start a new election and read the status, and list and end the kiosks'
+// sessions. Every function runs as the owner (SECURITY DEFINER) with a fixed search_path. Of the
+// database itself the roles keep only what libpq and psql need: no other login connects, and none
+// reads the server's statistics or makes temporary tables or large objects there.
 #pragma once
 
 namespace urna::server {

@@ -15,6 +15,7 @@
 #include "folder_store/page_files.h"
 #include "folder_store/paths.h"
 #include "shell/kiosk.h"
+#include "shell/linked_start.h"
 #include "shell/termination.h"
 #include "stores/open_election_store.h"
 #include "ui/first_idle.h"
@@ -44,7 +45,21 @@ int runKiosk(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     registerFontSubstitutes();
     useTheScreensColormap();
-    return runKioskFrom(executablePath());
+    const std::string exePath = executablePath();
+    if (refuseALinkedStart(argc > 0 ? argv[0] : "", exePath))
+        return 1;
+    return runKioskFrom(exePath);
+}
+
+bool refuseALinkedStart(const std::string& invokedAs, const std::string& exePath) {
+    const std::optional<std::string> folder = folderOfALinkedStart(invokedAs, exePath);
+    if (!folder)
+        return false;
+    setApplicationTitle(utf8(ChangeFileExt(ExtractFileName(exePath), "")));
+    showPlainBox(utf8(linkedStartText(*folder)),
+                 "started through a link, so the kiosk's data would be in " + *folder +
+                     ": start it from there");
+    return true;
 }
 
 int runKioskFrom(const std::string& exePath) {

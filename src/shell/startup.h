@@ -21,6 +21,11 @@ int runKiosk(int argc, char** argv);
 // standard error, a plain box) and returns 1 before it reads any file or creates a window.
 int runKioskFrom(const std::string& exePath);
 
+// A kiosk started as invokedAs (argv[0]) through a link from another folder than exePath's says
+// which folder its data would be in (a line on standard error, a plain box) and returns true; the
+// kiosk does not start. Otherwise returns false at once.
+bool refuseALinkedStart(const std::string& invokedAs, const std::string& exePath);
+
 // What start-up need not wait for: a folder election's voters folder is read on a worker thread,
 // for the check-in's letter-case lookups (were it never done, the first lookup that needs them
 // reads it), and the ballot pages are painted ahead where nobody sees them, so that the first

@@ -160,7 +160,10 @@ TEST_F(KioskStopAndStart, OnlyTheOperatorLeavesTheStopRequestAndStartWithdrawsIt
 TEST_F(KioskStopAndStart, AnUnknownSubverbIsAUsageError) {
     const Outcome outcome = run({"kiosk", "halt"});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_TRUE(contains(outcome.err, "нет такой команды: kiosk halt")) << outcome.err;
+    EXPECT_TRUE(contains(outcome.err,
+                         "нет такой подкоманды: halt (подкоманды: create, run, "
+                         "session, stop, start)"))
+        << outcome.err;
 }
 
 }  // namespace

@@ -204,10 +204,11 @@ TEST(UrnaOperator, AMistypedVerbIsNamedWithTheListOfVerbs) {
         const Outcome outcome = runOperator(mistyped, "admin\nsecret\n");
         EXPECT_EQ(outcome.exitCode, 2) << word;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "urna-operator: нет такой команды: " + word +
-                                   " (команды: status, report, new-election, lists, polls, roll, "
-                                   "voter, kiosk, server)\n"
-                                   "Подробнее: urna-operator --help\n");
+        EXPECT_EQ(outcome.err,
+                  "urna-operator: нет такой команды: " + word +
+                      " (команды: status, report, new-election, lists, polls, roll, voter, kiosk, "
+                      "server)\n"
+                      "Подробнее: urna-operator --help\n");
     }
 }
 
@@ -278,7 +279,7 @@ TEST(UrnaOperator, EveryVerbKeepsMessagesOnStandardErrorAndDataOnStandardOutput)
 
 TEST(UrnaOperator, EveryVerbHasItsHelpAndTheMainHelpListsThem) {
     const Outcome main = runOperator({"--help"}, "");
-    for (const char* verb : {"status", "report", "new-election", "lists"}) {
+    for (const char* verb : {"status", "report", "new-election", "lists", "kiosk"}) {
         const Outcome help = runOperator({verb, "--help"}, "");
         EXPECT_EQ(help.exitCode, 0) << verb;
         EXPECT_EQ(help.err, "") << verb;

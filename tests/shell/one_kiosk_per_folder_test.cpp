@@ -64,11 +64,17 @@ TEST(OneKioskPerFolder, ASecondKioskIsTurnedAwayWhileTheFirstRuns) {
     test::KioskDir dir;
     const std::string crashLeftover = dir.path(".urnacount1.ini.tmp-Ab3xYz");
     test::writeFileBytes(crashLeftover, "half");
-    test::KioskProcess first(dir);
+    const std::string firstLog = dir.path("first-kiosk.log");
+    test::KioskProcess first(dir, firstLog);
     ASSERT_TRUE(first.waitUntilLocked());
-    // The first kiosk cleans right after it takes the lock.
-    for (int i = 0; i < 500 && test::fileExists(crashLeftover); ++i)
+    // The first kiosk cleans right after it takes the lock, one file after another, and says it
+    // has started once all are done: a temporary made before that could be taken for a leftover.
+    for (int i = 0;
+         i < 1000 && test::readFileBytes(firstLog).find("urna: kiosk started") == std::string::npos;
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(test::readFileBytes(firstLog).find("urna: kiosk started"), std::string::npos)
+        << test::readFileBytes(firstLog);
     EXPECT_FALSE(test::fileExists(crashLeftover)) << "the first kiosk cleans at its start";
 
     const std::string liveTemporary = dir.path(".urnacount2.ini.tmp-Cd4eFg");

@@ -18,12 +18,17 @@ int runListsCommand(int argc, char** argv);
 int runPollsCommand(int argc, char** argv);
 int runRollCommand(int argc, char** argv);
 int runVoterCommand(int argc, char** argv);
-// The kiosk session's subverbs (kiosk_commands.h).
+// The kiosk folder and its session: kiosk create, run, session install, stop, start
+// (kiosk_command.cpp and a file per subverb).
 int runKioskCommand(int argc, char** argv);
+// What the journal calls a run of the kiosk verb: "kiosk create", or "kiosk" for no subverb.
+std::string_view kioskJournalName(int argc, char** argv);
 
 }  // namespace urna::tool
 
 #ifdef URNA_OPERATOR_SERVER
 // The election server, in server_command.cpp.
 int runServerCommand(int argc, char** argv);
+// server sessions and server end-session (argv[0]), in server_sessions_command.cpp.
+int runServerSessionsCommand(int argc, char** argv);
 #endif

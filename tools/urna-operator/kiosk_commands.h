@@ -1,12 +1,14 @@
-// The subverbs of `urna-operator kiosk`: the kiosk session that a school's computer logs in to.
-// Each takes the arguments from its own name on (argv[0] is the subverb) and returns the exit
-// status as every verb does.
+// The subverbs of "urna-operator kiosk", one file each: the kiosk folder and the kiosk session
+// that a school's computer logs in to. Each takes the arguments from its own name on (argv[0] is
+// the subverb) and returns the exit status as every verb does.
 #pragma once
 
 #include <string>
 
 namespace urna::tool {
 
+int runKioskCreateCommand(int argc, char** argv);
+int runKioskRunCommand(int argc, char** argv);
 // kiosk session install: autologin of the kiosk user into the kiosk session.
 int runKioskSessionCommand(int argc, char** argv);
 // kiosk stop: the operator ends the kiosk session for maintenance.

@@ -2,7 +2,6 @@
 // operator's sign-in; each verb is one step of the election day.
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +13,6 @@ namespace {
 struct Verb {
     std::string_view name;
     int (*run)(int argc, char** argv);
-    // The journal names the subverb too: "kiosk stop started", not "kiosk started".
-    bool hasSubverbs = false;
 };
 
 constexpr Verb kVerbs[] = {
@@ -26,7 +23,7 @@ constexpr Verb kVerbs[] = {
     {"polls", urna::tool::runPollsCommand},
     {"roll", urna::tool::runRollCommand},
     {"voter", urna::tool::runVoterCommand},
-    {"kiosk", urna::tool::runKioskCommand, true},
+    {"kiosk", urna::tool::runKioskCommand},
 #ifdef URNA_OPERATOR_SERVER
     {"server", runServerCommand},  // built when server_command.cpp is there
 #endif
@@ -50,6 +47,12 @@ int runJournaled(std::string_view name, int argc, char** argv, const std::functi
     return status;
 }
 
+std::string_view journalName(const Verb& verb, int argc, char** argv) {
+    if (verb.run == urna::tool::runKioskCommand)
+        return urna::tool::kioskJournalName(argc - 1, argv + 1);
+    return verb.name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,12 +63,9 @@ int main(int argc, char** argv) {
     urna::journal::setProgram("urna-operator");
     std::vector<std::string_view> names;
     for (const Verb& verb : kVerbs) {
-        if (argc >= 2 && verb.name == argv[1]) {
-            std::string name(verb.name);
-            if (verb.hasSubverbs && argc >= 3 && !std::string_view(argv[2]).starts_with("-"))
-                name += " " + std::string(argv[2]);
-            return runJournaled(name, argc, argv, [&] { return verb.run(argc - 1, argv + 1); });
-        }
+        if (argc >= 2 && verb.name == argv[1])
+            return runJournaled(journalName(verb, argc, argv), argc, argv,
+                                [&] { return verb.run(argc - 1, argv + 1); });
         names.push_back(verb.name);
     }
     return runJournaled("sign-in", argc, argv,

@@ -24,6 +24,8 @@ constexpr const char* kHelp =
     "               urna-operator server off [--kiosk ПАПКА]\n"
     "               urna-operator server check [--kiosk ПАПКА]\n"
     "               urna-operator server init [СТРОКА_АДМИНИСТРАТОРА]\n"
+    "               urna-operator server sessions [--password-stdin] [--kiosk ПАПКА]\n"
+    "               urna-operator server end-session PID [--password-stdin] [--kiosk ПАПКА]\n"
     "Общие выборы: несколько киосков считают одни выборы на сервере PostgreSQL.\n"
     "\n"
     "  set    киоск в ПАПКЕ (по умолчанию папка этой команды) ведёт выборы на сервере, который\n"
@@ -38,13 +40,16 @@ constexpr const char* kHelp =
     "         их, не меняя данных. Строка называет базу и суперпользователя (по умолчанию\n"
     "         переменные libpq: PGHOST, PGDATABASE, PGUSER...), например:\n"
     "           sudo -u postgres urna-operator server init dbname=urna\n"
+    "  sessions и end-session PID  показывают сеансы учётных записей киосков на сервере и\n"
+    "         заканчивают один из них; спрашивают логин и пароль оператора (их --help).\n"
     "\n"
     "  --kiosk ПАПКА  папка киоска\n"
     "  --help         эта справка\n"
     "\n"
     "Код выхода: 0 готово, 1 отказ или ошибка, 2 неверный вызов.\n";
 constexpr const char* kUsage =
-    "ожидается server set СТРОКА, server off, server check или server init";
+    "ожидается server set СТРОКА, server off, server check, server init, server sessions или "
+    "server end-session PID";
 // Reads of the settings file return at most 2047 characters, and the string is kept quoted.
 constexpr size_t kMaxConninfoLength = 2045;
 
@@ -123,6 +128,9 @@ int run(const Arguments& arguments) {
 
 int runServerCommand(int argc, char** argv) {
     using namespace urna::tool;
+    if (argc >= 2 &&
+        (std::string_view(argv[1]) == "sessions" || std::string_view(argv[1]) == "end-session"))
+        return runServerSessionsCommand(argc - 1, argv + 1);
     const std::optional<Arguments> arguments = parseArguments(argc, argv, 1, {kKioskOption}, kVerb);
     if (!arguments)
         return kExitUsage;

@@ -15,6 +15,7 @@
 #include "folder_store/operator_settings.h"
 #include "folder_store/paths.h"
 #include "operator_check.h"
+#include "sign_in_prompt.h"
 #include "terminal_input.h"
 
 namespace urna::tool {
@@ -45,10 +46,11 @@ constexpr const char* kUsage =
     "  report        протокол итогов в PDF (и CSV для таблиц)\n"
     "  new-election  перенести прошлые выборы в архив и начать новые\n"
     "  lists         списки кандидатов в CSV: lists export ФАЙЛ, lists import ФАЙЛ\n"
+    "  kiosk         папка киоска: kiosk create ПАПКА, kiosk run ПАПКА; сеанс киоска:\n"
+    "                kiosk session install, kiosk stop, kiosk start\n"
     "  server        общие выборы нескольких киосков на сервере PostgreSQL: set, off, check, "
     "init;\n"
     "                с заданным сервером команды выше работают с выборами на нём\n"
-    "  kiosk         сеанс киоска: session install, stop, start\n"
     "\n"
     "Сообщения, вопросы и ошибки идут в стандартный поток ошибок, данные (справка, версия,\n"
     "отчёт status, списки lists export -) — в стандартный вывод.\n"
@@ -68,11 +70,6 @@ int fail(const std::string& message) {
 int usageError(const std::string& message) {
     std::fprintf(stderr, "urna-operator: %s\nПодробнее: urna-operator --help\n", message.c_str());
     return kExitUsage;
-}
-
-bool hasBlankAtAnEnd(const std::string& text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
 // A word that is neither an existing folder nor a path is taken for a mistyped command.
@@ -122,52 +119,6 @@ std::variant<Options, int> parseSignInArguments(int argc, char** argv,
     return options;
 }
 
-// Reads the login and the password on the terminal (the password twice, without echo) or as two
-// lines of standard input. Nothing, with the reason printed, when they cannot be read or the
-// kiosk could not take them.
-std::optional<TypedSignIn> readNewSignIn(bool fromStdin, bool replacing) {
-    const char* loginPrompt = replacing ? "Новый логин оператора: " : "Логин оператора: ";
-    const char* passwordPrompt = replacing ? "Новый пароль: " : "Пароль: ";
-    const char* againPrompt = replacing ? "Новый пароль ещё раз: " : "Пароль ещё раз: ";
-    std::optional<std::string> typedLogin;
-    if (!fromStdin)
-        std::fputs(loginPrompt, stderr);
-    typedLogin = readLine();
-    std::optional<std::string> typedPassword;
-    if (typedLogin)
-        typedPassword = fromStdin ? readLine() : readHiddenLine(passwordPrompt);
-    if (!typedPassword) {
-        fail(replacing ? "нужны текущие логин и пароль оператора (строки 1 и 2), затем новые "
-                         "логин и пароль (строки 3 и 4)"
-                       : "нужны логин (первая строка) и пароль (вторая)");
-        return std::nullopt;
-    }
-    if (typedLogin->empty()) {
-        fail(std::string("логин пуст") + kNothingChanged);
-        return std::nullopt;
-    }
-    // Nobody would type the blank back at the sign-in by chance.
-    if (hasBlankAtAnEnd(*typedLogin)) {
-        fail(std::string("логин начинается или кончается пробелом") + kNothingChanged);
-        return std::nullopt;
-    }
-    const std::optional<std::string> login = loginInCp1251(*typedLogin);
-    if (!login) {
-        fail(std::string("в логине есть знаки, которых нет в кодировке windows-1251") +
-             kNothingChanged);
-        return std::nullopt;
-    }
-    if (typedPassword->empty()) {
-        fail(std::string("пароль пуст") + kNothingChanged);
-        return std::nullopt;
-    }
-    if (!fromStdin && readHiddenLine(againPrompt) != typedPassword) {
-        fail(std::string("пароли не совпадают") + kNothingChanged);
-        return std::nullopt;
-    }
-    return TypedSignIn{*login, std::move(*typedPassword)};
-}
-
 // A stored sign-in is replaced only by whoever knows it: the current login and password first.
 bool currentSignInConfirmed(const std::string& exePath, bool fromStdin) {
     std::optional<std::string> login;
@@ -204,7 +155,8 @@ int run(const Options& options) {
     const bool replacing = operatorSignInStored(exePath);
     if (replacing && !currentSignInConfirmed(exePath, options.passwordFromStdin))
         return kExitProblem;
-    const std::optional<TypedSignIn> typed = readNewSignIn(options.passwordFromStdin, replacing);
+    const std::optional<TypedSignIn> typed =
+        readNewSignIn(options.passwordFromStdin, replacing, nullptr);
     if (!typed)
         return kExitProblem;
     storeOperatorSettings(settingsPath, typed->login, typed->password);

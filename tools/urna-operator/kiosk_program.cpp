@@ -1,0 +1,54 @@
+#include "kiosk_program.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/atomic_file.h"
+#include "base/error.h"
+#include "folder_store/paths.h"
+
+namespace urna::tool {
+
+std::string kioskFolderOperand(const Arguments& arguments) {
+    std::string folder;
+    if (!arguments.operands.empty()) {
+        folder = arguments.operands.front();
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            const passwd* user = getpwuid(getuid());
+            home = user != nullptr ? user->pw_dir : "/";
+        }
+        folder = std::string(home) + "/urna-kiosk";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+std::optional<std::string> installedKioskProgram() {
+    const std::string program = kioskExePath(ExtractFilePath(executablePath()));
+    if (access(program.c_str(), X_OK) != 0)
+        return std::nullopt;
+    return program;
+}
+
+bool kioskProgramIsCurrent(const std::string& program, const std::string& folder) {
+    const std::optional<std::string> installed = readWholeFile(program);
+    return installed && readWholeFile(kioskExePath(folder + "/")) == installed;
+}
+
+void copyKioskProgram(const std::string& program, const std::string& folder) {
+    const std::optional<std::string> bytes = readWholeFile(program);
+    if (!bytes)
+        throw Error("не удалось прочитать программу " + program + ": " + std::strerror(errno));
+    const std::string target = kioskExePath(folder + "/");
+    if (!replaceFileAtomically(target, *bytes, 0755))
+        throw Error("не удалось записать программу " + target + ": " + std::strerror(errno));
+}
+
+}  // namespace urna::tool
