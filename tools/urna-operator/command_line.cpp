@@ -82,14 +82,16 @@ std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
     folder = kioskFolder(*parsed);
     if (!isFolder(folder))
         return fail(verb.name, "нет такой папки: " + folder);
-    // What the verb makes in a folder shared with its group, the kiosk's user must go on with: a
-    // new voters folder for its check-ins, new tally files for its votes.
+    leaveTheGroupItsRights(folder);
+    arguments = std::move(*parsed);
+    return std::nullopt;
+}
+
+void leaveTheGroupItsRights(const std::string& folder) {
     if (folderSharedWithGroup(folder)) {
         const mode_t mask = umask(0);
         umask(mask & ~mode_t{0070});
     }
-    arguments = std::move(*parsed);
-    return std::nullopt;
 }
 
 std::string kioskFolder(const Arguments& arguments, const std::string& given) {
