@@ -167,10 +167,12 @@ int runKioskSessionCommand(int argc, char** argv) {
     if (!isFolder(root + folder))
         return fail(kVerb, "нет такой папки: " + root + folder +
                                " (создайте киоск: urna-operator kiosk create ПАПКА)");
+    // The autologin last: a run that fails on the way leaves no autologin into a session that
+    // would not know its folder or would leave the server's keys on.
     const std::vector<FileToWrite> files = {
-        {"/etc/lightdm/lightdm.conf.d/50-urna-kiosk.conf", lightdmDropIn(user)},
-        {"/etc/X11/xorg.conf.d/50-urna-kiosk.conf", kXorgSnippet},
         {"/etc/urna/kiosk-session.conf", sessionConf(folder)},
+        {"/etc/X11/xorg.conf.d/50-urna-kiosk.conf", kXorgSnippet},
+        {"/etc/lightdm/lightdm.conf.d/50-urna-kiosk.conf", lightdmDropIn(user)},
     };
     for (const FileToWrite& file : files) {
         const std::string path = root + file.path;
