@@ -19,10 +19,12 @@ URNA_WAYLAND_PACKAGES=(qt6-wayland)
 # openssl the certificates that the README's steps make for it; the package test packs the Debian
 # package (debhelper, dpkg-dev) and judges it as lintian, the desktop (desktop-file-utils), the
 # software centre (appstream) and man (man-db) do; the accessibility test reads the kiosk's AT-SPI
-# tree (at-spi2-core, python3-pyatspi) on a private session bus (dbus-daemon's dbus-run-session).
+# tree (at-spi2-core, python3-pyatspi) on a private session bus (dbus-daemon's dbus-run-session);
+# the kiosk session's test presses keys and clicks with xdotool, and the session sets the keyboard
+# with setxkbmap (x11-xkb-utils).
 URNA_TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils xvfb openbox x11-utils x11-apps
     libx11-dev postgresql openssl debhelper dpkg-dev lintian desktop-file-utils appstream man-db
-    at-spi2-core python3-pyatspi dbus-daemon)
+    at-spi2-core python3-pyatspi dbus-daemon xdotool x11-xkb-utils)
 
 # urna_missing_packages PACKAGE...: prints, one a line, the packages that are not installed.
 urna_missing_packages() {

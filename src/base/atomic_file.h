@@ -9,8 +9,9 @@
 
 namespace urna {
 
-// A new file's permission bits, less the umask.
-inline constexpr unsigned kNewFileMode = 0644;
+// A new file's permission bits, less the umask: the umask decides, as for any program's files
+// (022 leaves 0644; the kiosk session's 007 gives 0660, for the folder's group to write too).
+inline constexpr unsigned kNewFileMode = 0666;
 
 // Writes bytes to a temporary file beside path (".<name>.tmp-XXXXXX"), syncs it, renames it over
 // path and syncs the folder. An existing file's permission bits are kept; a new file gets mode

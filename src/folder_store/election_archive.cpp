@@ -23,6 +23,8 @@ constexpr std::string_view kKeepLists = "keep-lists=yes";
 constexpr std::string_view kFilePrefix = "file=";
 constexpr std::string_view kCopyPrefix = "copy=";
 constexpr unsigned kPrivateFolder = 0700;  // the markers carry the voters' names
+// The new voters folder's bits, less the umask, as for a new file (kNewFileMode).
+constexpr unsigned kNewFolderMode = 0777;
 
 struct Journal {
     bool done = false;
@@ -246,7 +248,7 @@ ArchiveMove moveElectionToArchive(std::string_view exePath, bool keepLists, std:
     const std::string archivedVoters = move.folder + std::string(kVotersFolderName) + "/";
     moveVotersFolder(fileSystem, kioskFolder, move.folder);
     if (!exists(fileSystem, voters)) {
-        makeFolder(fileSystem, voters, 0755);
+        makeFolder(fileSystem, voters, kNewFolderMode);
         fileSystem.syncFolder(kioskFolder);
     }
 

@@ -19,6 +19,7 @@
 #include "folder_store/page_files.h"
 #include "folder_store/paths.h"
 #include "folder_store/polls_file.h"
+#include "folder_store/shared_folder.h"
 #include "folder_store/voter_markers.h"
 
 namespace urna {
@@ -221,11 +222,15 @@ void checkSettingsFile(ElectionState& state, std::string_view exePath) {
             "остался временный файл прерванной записи: " + temporary);
     }
     const unsigned mode = st.st_mode & 07777;
-    if (mode != 0600) {
+    const unsigned expected = settingsFileMode(ExtractFilePath(path));
+    if (mode != expected) {
         char octal[8];
+        char expectedOctal[8];
         std::snprintf(octal, sizeof octal, "%04o", mode);
+        std::snprintf(expectedOctal, sizeof expectedOctal, "%04o", expected);
         add(state, Problem::Kind::SettingsMode, path,
-            "права файла входа оператора " + path + " — " + octal + ", должны быть 0600");
+            "права файла входа оператора " + path + " — " + octal + ", должны быть " +
+                expectedOctal);
     }
 }
 

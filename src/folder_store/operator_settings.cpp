@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/ini_file.h"
 #include "folder_store/paths.h"
+#include "folder_store/shared_folder.h"
 
 namespace urna {
 namespace {
@@ -27,12 +28,14 @@ std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
-// The settings are the operator's secret: a new file starts as the owner's only, and an existing
-// one loses any bits for the group and others (keeping its own, so a read-only file stays so).
-// True when the file was made here.
+// The settings are the operator's secret: a new file starts as the owner's only (in a folder
+// shared with its group, readable by the group too), and an existing one gets the group's and
+// others' bits of that mode (keeping its own, so a read-only file stays so). True when the file
+// was made here.
 bool prepareOwnerOnlyFile(FileSystem& fileSystem, const std::string& path) {
-    if (std::unique_ptr<WritableFile> file = fileSystem.createFile(path, 0600)) {
-        const bool ok = file->setMode(0600);
+    const unsigned mode = settingsFileMode(ExtractFilePath(path), fileSystem);
+    if (std::unique_ptr<WritableFile> file = fileSystem.createFile(path, mode)) {
+        const bool ok = file->setMode(mode);
         file->close();
         if (!ok) {
             fileSystem.remove(path);
@@ -43,7 +46,8 @@ bool prepareOwnerOnlyFile(FileSystem& fileSystem, const std::string& path) {
     if (errno != EEXIST)
         throw unableToWriteError(path);
     const std::optional<FileStatus> status = fileSystem.status(path);
-    if (!status || !status->isRegular() || !fileSystem.setMode(path, status->mode & 0700))
+    if (!status || !status->isRegular() ||
+        !fileSystem.setMode(path, (status->mode & 0700) | (mode & 0077)))
         throw unableToWriteError(path);
     return false;
 }

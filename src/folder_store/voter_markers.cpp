@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/atomic_file.h"
 #include "base/error.h"
 #include "folder_store/folder_case_index.h"
 #include "folder_store/paths.h"
@@ -101,7 +102,7 @@ std::unique_ptr<WritableFile> createTemporary(FileSystem& fileSystem, const std:
                                               std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + randomTemporaryName();
-        std::unique_ptr<WritableFile> file = fileSystem.createFile(temporary, 0644);
+        std::unique_ptr<WritableFile> file = fileSystem.createFile(temporary, kNewFileMode);
         if (file != nullptr || errno != EEXIST)
             return file;
     }
@@ -112,7 +113,7 @@ std::unique_ptr<WritableFile> createTemporary(FileSystem& fileSystem, const std:
 // between the two can leave it empty, which still counts as the voter's check-in.
 void writeMarkerInPlace(FileSystem& fileSystem, const std::string& folder,
                         const std::string& path) {
-    std::unique_ptr<WritableFile> file = fileSystem.createFile(path, 0644);
+    std::unique_ptr<WritableFile> file = fileSystem.createFile(path, kNewFileMode);
     if (file == nullptr)
         throw markerError(path, errno);
     if (!file->write(kMarkerContent) || !file->sync()) {
@@ -147,7 +148,7 @@ enum class Written { Done, NoUnnamedFiles, NoHardLinks };
 // where the file system cannot do this.
 Written writeThroughUnnamedFile(FileSystem& fileSystem, const std::string& folder,
                                 const std::string& path) {
-    std::unique_ptr<WritableFile> file = fileSystem.createUnnamedFile(folder, 0644);
+    std::unique_ptr<WritableFile> file = fileSystem.createUnnamedFile(folder, kNewFileMode);
     if (file == nullptr) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             return Written::NoUnnamedFiles;
@@ -200,8 +201,7 @@ bool voterMarkerExists(std::string_view exePath, std::string_view utf8Name,
     return caseVariantExists(fileSystem, votersFolder(exePath), ExtractFileName(*path));
 }
 
-void writeVoterMarker(std::string_view exePath, std::string_view utf8Name,
-                      FileSystem& fileSystem) {
+void writeVoterMarker(std::string_view exePath, std::string_view utf8Name, FileSystem& fileSystem) {
     const auto path = markerPath(exePath, utf8Name);
     if (!path)
         throw cannotCreateFileError(markerDisplayPath(exePath, utf8Name), kRefusedNameCause);

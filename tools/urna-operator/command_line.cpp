@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "folder_store/paths.h"
+#include "folder_store/shared_folder.h"
 
 namespace urna::tool {
 
@@ -81,8 +82,16 @@ std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
     folder = kioskFolder(*parsed);
     if (!isFolder(folder))
         return fail(verb.name, "нет такой папки: " + folder);
+    leaveTheGroupItsRights(folder);
     arguments = std::move(*parsed);
     return std::nullopt;
+}
+
+void leaveTheGroupItsRights(const std::string& folder) {
+    if (folderSharedWithGroup(folder)) {
+        const mode_t mask = umask(0);
+        umask(mask & ~mode_t{0070});
+    }
 }
 
 std::string kioskFolder(const Arguments& arguments, const std::string& given) {

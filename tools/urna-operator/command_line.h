@@ -51,6 +51,11 @@ std::optional<int> beginVerb(int argc, char** argv, const VerbDefinition& verb,
                              Arguments& arguments, std::string& folder,
                              std::optional<size_t> fewestOperands = std::nullopt);
 
+// What a command makes in a kiosk folder shared with its group, the kiosk's user must go on with
+// (a new voters folder for its check-ins, new tally files for its votes): in such a folder the
+// umask loses its group bits. beginVerb does this for every verb that goes through it.
+void leaveTheGroupItsRights(const std::string& folder);
+
 // The kiosk folder, ending in "/": --kiosk DIR, else the given folder, else the folder this
 // command lies in.
 std::string kioskFolder(const Arguments& arguments, const std::string& given = {});

@@ -18,7 +18,8 @@ int runListsCommand(int argc, char** argv);
 int runPollsCommand(int argc, char** argv);
 int runRollCommand(int argc, char** argv);
 int runVoterCommand(int argc, char** argv);
-// The kiosk folder: kiosk create, kiosk run (kiosk_command.cpp and a file per subverb).
+// The kiosk folder and its session: kiosk create, run, session install, stop, start
+// (kiosk_command.cpp and a file per subverb).
 int runKioskCommand(int argc, char** argv);
 // What the journal calls a run of the kiosk verb: "kiosk create", or "kiosk" for no subverb.
 std::string_view kioskJournalName(int argc, char** argv);

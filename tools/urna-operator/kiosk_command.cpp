@@ -1,4 +1,5 @@
-// urna-operator kiosk: the kiosk folder and the program in it, through one subverb each.
+// urna-operator kiosk: the kiosk folder, the program in it and the kiosk session, through one
+// subverb each.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ struct KioskSubverb {
 };
 
 constexpr KioskSubverb kSubverbs[] = {
-    {"kiosk create", runKioskCreateCommand},
-    {"kiosk run", runKioskRunCommand},
+    {"kiosk create", runKioskCreateCommand},   {"kiosk run", runKioskRunCommand},
+    {"kiosk session", runKioskSessionCommand}, {"kiosk stop", runKioskStopCommand},
+    {"kiosk start", runKioskStartCommand},
 };
 
 constexpr std::string_view kPrefix = "kiosk ";
@@ -34,13 +36,21 @@ constexpr const char* kHelp =
     "Использование: urna-operator kiosk ПОДКОМАНДА [ПАРАМЕТРЫ]\n"
     "Папка киоска: программа urna, рядом с которой лежат все данные выборов.\n"
     "\n"
-    "  create [ПАПКА]  создать папку киоска: копия программы, папка voters и вход оператора\n"
-    "  run [ПАПКА]     обновить программу в папке киоска из установленной и запустить её\n"
+    "  create [ПАПКА]   создать папку киоска: копия программы, папка voters и вход оператора\n"
+    "  run [ПАПКА]      обновить программу в папке киоска из установленной и запустить её\n"
+    "  session install  настроить вход пользователя киоска в сеанс киоска (LightDM): на экране\n"
+    "                   только urna, которую сеанс запускает снова, когда она закрывается\n"
+    "  stop             остановить киоск для обслуживания (спрашивает пароль оператора)\n"
+    "  start            снова запускать киоск после stop\n"
     "\n"
     "ПАПКА по умолчанию — ~/urna-kiosk. urna-operator kiosk ПОДКОМАНДА --help расскажет\n"
     "о каждой.\n";
 
 }  // namespace
+
+std::string kioskStopRequestPath(const std::string& folder) {
+    return folder + "kiosk.stop";
+}
 
 std::string_view kioskJournalName(int argc, char** argv) {
     const KioskSubverb* subverb = argc >= 2 ? subverbNamed(argv[1]) : nullptr;

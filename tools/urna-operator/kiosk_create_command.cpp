@@ -98,10 +98,13 @@ public:
         if (mkdtemp(pattern.data()) == nullptr)
             throw Error("не удалось создать папку рядом с " + folder + ": " + std::strerror(errno));
         m_path = pattern;
-        // mkdtemp makes it the owner's only; a kiosk folder gets what mkdir would give it.
+        // mkdtemp makes it the owner's only; a kiosk folder gets what mkdir would give it, the
+        // set-group-ID bit of a shared parent included.
         const mode_t mask = umask(0);
         umask(mask);
-        chmod(m_path.c_str(), 0777 & ~mask);
+        struct stat made {};
+        const mode_t inherited = stat(m_path.c_str(), &made) == 0 ? made.st_mode & S_ISGID : 0;
+        chmod(m_path.c_str(), (0777 & ~mask) | inherited);
     }
     ~FolderUnderConstruction() {
         if (!m_path.empty()) {
@@ -172,6 +175,9 @@ int create(const std::string& given, bool passwordFromStdin) {
     if (!signIn)
         return kExitProblem;
 
+    // In a parent shared with its group (the kiosk user's home) the kiosk's user goes on with all
+    // that is made here, the folder itself first.
+    leaveTheGroupItsRights(std::filesystem::path(folder).parent_path().string() + "/");
     FolderUnderConstruction made(folder);
     copyKioskProgram(*program, made.path());
     const std::string exePath = kioskExePath(made.path() + "/");

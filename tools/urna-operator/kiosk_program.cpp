@@ -47,7 +47,9 @@ void copyKioskProgram(const std::string& program, const std::string& folder) {
     if (!bytes)
         throw Error("не удалось прочитать программу " + program + ": " + std::strerror(errno));
     const std::string target = kioskExePath(folder + "/");
-    if (!replaceFileAtomically(target, *bytes, 0755))
+    // Executable, and for the rest as the umask says: in a folder shared with its group the
+    // program copied in by the operator's account is the kiosk user's to replace at an update.
+    if (!replaceFileAtomically(target, *bytes, 0777))
         throw Error("не удалось записать программу " + target + ": " + std::strerror(errno));
 }
 
