@@ -37,8 +37,14 @@ BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ServerVote(benchmark::State& state) {
     auto kiosk = benchServer().kiosk();
     const int64_t version = kiosk->listsVersion();
-    for (auto _ : state)
+    long long n = 0;
+    for (auto _ : state) {
+        // Each vote on a ballot of its own, its check-in untimed.
+        state.PauseTiming();
+        kiosk->checkIn(voterName(50, ++n));
+        state.ResumeTiming();
         kiosk->castVote(PostId::Prezident, 3, version);
+    }
 }
 BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
