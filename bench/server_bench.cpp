@@ -37,7 +37,7 @@ BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ServerVote(benchmark::State& state) {
     auto kiosk = benchServer().kiosk();
     const int64_t version = kiosk->listsVersion();
-    long long n = 0;
+    static long long n = 0;  // over the runs of the benchmark: every voter a new one
     for (auto _ : state) {
         // Each vote on a ballot of its own, its check-in untimed.
         state.PauseTiming();
@@ -98,9 +98,11 @@ void BM_ServerEightKiosks(benchmark::State& state) {
     static BenchServer& shared = benchServer();
     auto kiosk = shared.kiosk();
     const int64_t version = kiosk->listsVersion();
-    long long n = 0;
+    // Over the runs of the benchmark: every voter a new one, whose ballot the votes need.
+    static std::atomic<long long> voters{0};
     for (auto _ : state) {
-        kiosk->checkIn(voterName(100 + state.thread_index(), ++n));
+        const long long n = ++voters;
+        kiosk->checkIn(voterName(100 + state.thread_index(), n));
         for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture,
                                   PostId::Fculture, PostId::Obp, PostId::Kraeved}) {
             kiosk->castVote(post, 1 + static_cast<int>(n % kSlotCount), version);
