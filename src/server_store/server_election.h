@@ -1,6 +1,7 @@
 // The shared election on a PostgreSQL server: the election store of every kiosk that has a server
 // set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
-// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// hence one transaction), but for a check-in while the ballot before is still held, which ends it
+// first. Candidate names are windows-1251 in memory and UTF-8 text on the server;
 // voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
 // the server; after one, the next call connects again, so a kiosk goes on once the server is back.
 #pragma once
