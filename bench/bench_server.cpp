@@ -13,6 +13,9 @@ BenchServer::BenchServer() {
     server::serverInit(admin);
     m_server.createLogin("bench_kiosk", server::kKioskGroup, "bench-secret");
     m_server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
+    // Again for the kiosk's login made since; the benchmarks check in without a pause.
+    server::serverInit(admin);
+    admin.run("UPDATE urna.settings SET check_in_interval = '0'");
     CandidateList list;
     for (int slot = 1; slot <= kSlotCount; ++slot)
         list[slot - 1] = benchServerCandidateName(slot);

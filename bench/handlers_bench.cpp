@@ -364,12 +364,13 @@ void BM_CheckInRefused(benchmark::State& state) {
 }
 
 // A candidate selected and "Проголосовать" pressed: on the folder the tally is raised and the
-// page's tally file stored durably before the panel goes; on the server one counter is raised.
+// page's tally file stored durably before the panel goes; on the server one vote's row is added.
 void vote(benchmark::State& state, bool onServer, std::chrono::milliseconds roundTrip = {}) {
     Session session(state, onServer, roundTrip);
     TVoteForm1& page = *session.kiosk().VoteForm1;
     page.Show();
-    checkInUntimed(session, session.control(page, "VFActivEditBtn"));
+    QWidget* checkInButton = session.control(page, "VFActivEditBtn");
+    checkInUntimed(session, checkInButton);
     const PostInfo& post = postInfo(PostId::Prezident);
     auto* radio =
         qobject_cast<QRadioButton*>(page.findComponent(utf8(slotName(post.ballotRadioPrefix, 1))));
@@ -378,7 +379,12 @@ void vote(benchmark::State& state, bool onServer, std::chrono::milliseconds roun
     CallTimes times;
     if (!noBoxes(state, session) || !expect(state, panel->isVisible(), "no ballot after check-in"))
         return;
+    bool first = true;
     for (auto _ : state) {
+        // The server's ballot votes once a post: each vote there is a new voter's.
+        if (onServer && !first)
+            checkInUntimed(session, checkInButton);
+        first = false;
         if (!panel->isVisible()) {
             panel->show();
             settle();

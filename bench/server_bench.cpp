@@ -48,8 +48,14 @@ BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 void serverVote(benchmark::State& state, bool overNetwork) {
     auto kiosk = connectedKiosk(state, overNetwork);
     const int64_t version = kiosk->listsVersion();
-    for (auto _ : state)
+    static long long n = 0;  // over the runs of the benchmark: every voter a new one
+    for (auto _ : state) {
+        // Each vote on a ballot of its own, its check-in untimed.
+        state.PauseTiming();
+        kiosk->checkIn(voterName(50, ++n));
+        state.ResumeTiming();
         kiosk->castVote(PostId::Prezident, 3, version);
+    }
 }
 void BM_ServerVote(benchmark::State& state) {
     serverVote(state, false);
@@ -121,9 +127,11 @@ void serverEightKiosks(benchmark::State& state, bool overNetwork) {
     auto kiosk =
         overNetwork ? shared.kiosk(std::chrono::milliseconds(state.range(0))) : shared.kiosk();
     const int64_t version = kiosk->listsVersion();
-    long long n = 0;
+    // Over the runs of the benchmark: every voter a new one, whose ballot the votes need.
+    static std::atomic<long long> voters{0};
     for (auto _ : state) {
-        kiosk->checkIn(voterName(100 + state.thread_index(), ++n));
+        const long long n = ++voters;
+        kiosk->checkIn(voterName(100 + state.thread_index(), n));
         for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture,
                                   PostId::Fculture, PostId::Obp, PostId::Kraeved}) {
             kiosk->castVote(post, 1 + static_cast<int>(n % kSlotCount), version);

@@ -78,6 +78,9 @@ public:
     virtual Vote castVote(PostId post, int slot, int64_t listsVersion) = 0;
     // A ballot page's close: the store keeps the page's counts whole where it has not yet.
     virtual void closeBallotPage(ElectionPage page) = 0;
+    // The voter's ballot is over (the next-voter reset, the idle reset): a store that keeps the
+    // ballot of a check-in (a server's) lets no vote be cast on it any more.
+    virtual void endBallot() {}
     // A setup page's close: stores the new lists (nullptr: the post keeps its list), their posts'
     // counts zeroed with them and the page's other post keeping its counts. Returns the lists'
     // new version.

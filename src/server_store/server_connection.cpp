@@ -7,9 +7,10 @@
 #include <charconv>
 
 #include "base/error.h"
+#include "election/election_store.h"
 #include "server_store/conninfo.h"
 #include "server_store/server_errors.h"
-#include "election/election_store.h"
+#include "server_store/server_schema.h"
 
 namespace urna::server {
 namespace {
@@ -135,6 +136,9 @@ bool ServerConnection::open(bool signingIn) {
         setOption(options, "connect_timeout", std::to_string(kConnectTimeoutSeconds));
     std::string serverOptions = optionValue(options, "options");
     serverOptions += " -c statement_timeout=" + std::to_string(kStatementTimeoutMilliseconds);
+    // The schema's functions refuse a kiosk that speaks another version, saying which to update.
+    serverOptions +=
+        " -c " + std::string(kSchemaVersionOption) + "=" + std::to_string(kSchemaVersion);
     setOption(options, "options", serverOptions);
     setOption(options, "client_encoding", "UTF8");
     if (optionValue(options, "application_name").empty())

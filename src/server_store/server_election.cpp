@@ -186,33 +186,43 @@ int64_t ServerElection::listsVersion() {
 }
 
 ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
+    // A second name before the reset (or a reset that could not tell the server): the ballot of
+    // the name before is no one's now.
+    endBallot();
     std::string folded = foldedName(utf8Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it.
     const ServerResult result = m_kiosk.run(
-        "SELECT accepted, lists_version, on_roll FROM urna.check_in_on_roll($1, $2, $3)",
+        "SELECT accepted, lists_version, on_roll, ballot FROM urna.check_in_voter($1, $2, $3)",
         {rollKey(utf8Name), m_checkInInDoubt->first, m_checkInInDoubt->second});
     m_checkInInDoubt.reset();
     CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1), result.boolean(0, 2)};
-    if (checkIn.accepted)
-        m_votesInDoubt.clear();  // a new voter: earlier presses are not theirs to repeat
+    if (checkIn.accepted && !result.isNull(0, 3))
+        m_ballot = std::string(result.text(0, 3));
     return checkIn;
 }
 
+void ServerElection::endBallot() {
+    if (!m_ballot)
+        return;
+    // Forgotten first: whatever the server answers, this kiosk casts nothing more on it.
+    const std::string ballot = std::move(*m_ballot);
+    m_ballot.reset();
+    m_kiosk.run("SELECT urna.end_ballot($1)", {ballot});
+}
+
 ElectionStore::Vote ServerElection::castVote(PostId post, int slot, int64_t listsVersion) {
-    std::string& token = m_votesInDoubt[post];
-    if (token.empty())
-        token = newToken();
     // A function in FROM runs once. The counts are read as the statement began, before the vote
     // it adds (a stable function sees no change made later in its own statement): a row for each
-    // counter of the post, or one without a counter when the post has none yet.
+    // counter of the post, or one without a counter when the post has none yet. Without a ballot
+    // the server refuses the vote.
     const ServerResult result = m_kiosk.run(
-        "SELECT v.counted, c.slot, c.count FROM urna.count_vote($1, $2, $3, $4) v(counted) "
-        "LEFT JOIN urna.read_counts(ARRAY[$1]::smallint[]) c ON true",
-        {std::to_string(postNumber(post)), std::to_string(slot), std::to_string(listsVersion),
-         token});
-    m_votesInDoubt.erase(post);
+        "SELECT v.counted, c.slot, c.count "
+        "FROM urna.count_vote($1::bytea, $2::smallint, $3::smallint, $4::bigint) v(counted) "
+        "LEFT JOIN urna.read_counts(ARRAY[$2]::smallint[]) c ON true",
+        {m_ballot, std::to_string(postNumber(post)), std::to_string(slot),
+         std::to_string(listsVersion)});
     Vote vote;
     vote.outcome = result.boolean(0, 0) ? VoteOutcome::Counted : VoteOutcome::CountedBefore;
     for (int row = 0; row < result.rows(); ++row) {
@@ -296,13 +306,23 @@ ServerSnapshot ServerElection::snapshot() {
     const ServerResult result = operatorSession().run(
         "SELECT 'n', post, slot, name, lists_version FROM urna.read_lists($1::smallint[]) "
         "UNION ALL SELECT 'c', post, slot, NULL, count FROM urna.read_counts($1::smallint[]) "
-        "UNION ALL SELECT 's', NULL, NULL, NULL, voters FROM urna.election_status()",
+        "UNION ALL SELECT 's', NULL, NULL, NULL, voters FROM urna.election_status() "
+        "UNION ALL SELECT 'v', NULL, NULL, NULL, urna.schema_version() "
+        "UNION ALL SELECT 'k', NULL, NULL, login, check_ins FROM urna.kiosk_check_ins()",
         {kAllPosts});
     ServerSnapshot snapshot;
     for (int row = 0; row < result.rows(); ++row) {
         const std::string_view kind = result.text(row, 0);
         if (kind == "s") {
             snapshot.voters = result.integer(row, 4);
+            continue;
+        }
+        if (kind == "v") {
+            snapshot.schemaVersion = static_cast<int>(result.integer(row, 4));
+            continue;
+        }
+        if (kind == "k") {
+            snapshot.checkInsByLogin.emplace_back(result.text(row, 3), result.integer(row, 4));
             continue;
         }
         if (kind == "n")
@@ -318,7 +338,19 @@ ServerSnapshot ServerElection::snapshot() {
             read.value = static_cast<int32_t>(result.integer(row, 4));
         }
     }
+    m_snapshotSchemaVersion = snapshot.schemaVersion;
+    m_snapshotCheckIns = snapshot.checkInsByLogin;
     return snapshot;
+}
+
+int ServerElection::schemaVersion() {
+    try {
+        return static_cast<int>(m_kiosk.run("SELECT urna.schema_version()").integer(0, 0));
+    } catch (const Error&) {
+        // A schema without the function is one of before version 6, if the lists can be read.
+        m_kiosk.run("SELECT urna.lists_version()");
+        return 0;
+    }
 }
 
 namespace {

@@ -1,13 +1,13 @@
 // The shared election on a PostgreSQL server: the election store of every kiosk that has a server
 // set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
-// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// hence one transaction), but for a check-in while the ballot before is still held, which ends it
+// first. Candidate names are windows-1251 in memory and UTF-8 text on the server;
 // voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
 // the server; after one, the next call connects again, so a kiosk goes on once the server is back.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +28,9 @@ struct ServerSnapshot {
     std::array<std::array<TallyRead, kSlotCount>, 6> counts;  // a slot without a counter: Missing
     int64_t voters = 0;                                       // names checked in
     int64_t listsVersion = 0;
+    int schemaVersion = 0;
+    // Each kiosk login's check-ins in this election, by login (UTF-8).
+    std::vector<std::pair<std::string, int64_t>> checkInsByLogin;
 };
 
 struct ServerStatus {
@@ -69,13 +72,18 @@ public:
     PageTallyReads readCandidatesAndTallies(ElectionPage page, PageCandidates& names) override;
     bool sharedByKiosks() const override { return true; }
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
-    // roll on the server, the roll's key); the server refuses it once the polls are closed.
+    // roll on the server, the roll's key); the server refuses it once the polls are closed, and
+    // when this kiosk's login checked a name in less than its interval before. An accepted
+    // check-in holds the server's ballot for the votes that follow; a ballot still held is ended
+    // first.
     CheckIn checkIn(std::string_view utf8Name) override;
-    // Adds one vote on the server, in the statement that reads the post's counts: the answer
-    // holds every kiosk's votes that the server had counted when the vote came, and this one
-    // (while the polls are open, and no operator is signed in, this one alone).
-    // Refused when any list changed since listsVersion; past 2147483647 "Integer overflow".
+    // Adds one vote of the held ballot on the server, in the statement that reads the post's
+    // counts: the answer holds every kiosk's votes that the server had counted when the vote came,
+    // and this one (while the polls are open, and no operator is signed in, this one alone).
+    // Refused when any list changed since listsVersion, without a ballot, and on an empty slot;
+    // past 2147483647 "Integer overflow". A post the ballot voted on before: CountedBefore.
     Vote castVote(PostId post, int slot, int64_t listsVersion) override;
+    void endBallot() override;
     // Every vote was counted as it was cast: a ballot page's close has nothing left to store.
     void closeBallotPage(ElectionPage) override {}
     // The operator's session only. Zeroes the stored posts' counts on the server in the same
@@ -100,8 +108,12 @@ public:
     // deleted); returns the archive's number.
     int newElection(bool keepLists);
     ServerStatus status();
-    // The operator's session only (how many have checked in is no kiosk's to read).
+    // The operator's session only (how many have checked in is no kiosk's to read). The schema's
+    // version and the kiosk logins' check-ins of the last one are kept for placeLines.
     ServerSnapshot snapshot();
+    // The server's schema version, as a kiosk reads it; 0 when the schema is older than the one
+    // that tells (version 5 and before).
+    int schemaVersion();
     // The six posts' stored names, as a kiosk reads them (in the operator's session once there
     // is one).
     StoredLists readStoredLists() override;
@@ -144,10 +156,13 @@ private:
     std::string m_exePath;
     ServerConnection m_kiosk;
     std::unique_ptr<ServerConnection> m_operator;
-    // The tokens of a check-in and of votes whose replies may have been lost: sending the same
-    // attempt again counts it once, whatever happened to the first.
+    // The token of a check-in whose reply may have been lost: sending the same attempt again
+    // counts it once, whatever happened to the first. (A vote sent again is known by its ballot.)
     std::optional<std::pair<std::string, std::string>> m_checkInInDoubt;  // folded name, token
-    std::map<PostId, std::string> m_votesInDoubt;
+    std::optional<std::string> m_ballot;  // the accepted check-in's, as bytea's text
+    // The last snapshot's, for placeLines.
+    int m_snapshotSchemaVersion = 0;
+    std::vector<std::pair<std::string, int64_t>> m_snapshotCheckIns;
 };
 
 }  // namespace urna::server

@@ -2,6 +2,7 @@
 // stores' common code because the election's state names the kiosk folder's settings file too.
 #include "election/operator_wording.h"
 #include "server_store/server_election.h"
+#include "server_store/server_schema.h"
 #include "stores/server_election_state.h"
 
 namespace urna::server {
@@ -31,8 +32,20 @@ std::string ServerElection::signInRefusedText() const {
 }
 
 std::vector<std::string> ServerElection::placeLines(const ElectionState& state) const {
-    return {"Общие выборы на сервере: " + state.server,
-            "Версия списков кандидатов: " + listsVersionText(state.listsVersion)};
+    std::vector<std::string> lines{
+        "Общие выборы на сервере: " + state.server, schemaVersionsText(m_snapshotSchemaVersion),
+        "Версия списков кандидатов: " + listsVersionText(state.listsVersion)};
+    // A login that checks in far more names than its kiosk's voters could is a stolen one.
+    if (m_snapshotCheckIns.empty()) {
+        lines.push_back(
+            "Отметки по учётным записям киосков: ни одной учётной записи киоска не "
+            "записано (urna-operator server init)");
+    } else {
+        lines.push_back("Отметки по учётным записям киосков:");
+        for (const auto& [login, checkIns] : m_snapshotCheckIns)
+            lines.push_back("  " + login + " — " + std::to_string(checkIns));
+    }
+    return lines;
 }
 
 std::string ServerElection::checkInsText(int64_t voters) const {

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "election/election_store.h"
 #include "ui/main_window.h"
 #include "ui/window_registry.h"
 #include "voting/zorvi1.h"
@@ -16,7 +17,8 @@ void TVoteForm3::forwardClicked() {
     nextVoterReset();
 }
 
-// The choices are cleared with the panels: a choice not cast is no one's to see.
+// The choices are cleared with the panels: a choice not cast is no one's to see. The store ends
+// the voter's ballot last: a server that cannot be told then leaves the reset done all the same.
 void TVoteForm3::nextVoterReset() {
     WindowRegistry& k = windows();
     k.VoteForm1->clearForNextVoter();
@@ -33,6 +35,7 @@ void TVoteForm3::nextVoterReset() {
         return;
     k.Index->Show();
     k.VoteForm1->Show();
+    k.store().endBallot();
 }
 
 }  // namespace urna

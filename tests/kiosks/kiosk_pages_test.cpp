@@ -8,6 +8,8 @@
 #include "server_store/server_election.h"
 #include "setup/setup_page.h"
 #include "shell/main.h"
+#include "shell/startup.h"
+#include "support/manual_clock.h"
 #include "voting/ballot_page.h"
 
 namespace urna::test {
@@ -88,10 +90,52 @@ TEST_F(KioskPages, AVoteIsCountedOnTheServerAndItsPanelHides) {
     EXPECT_FALSE(fileExists(session->dir().path("urnacount1.ini")));
 }
 
+// The voter's ballot lives from the check-in to the end of the turn: "Закончить голосование" ends
+// it on the server, and so does the reset of a ballot left open.
+TEST_F(KioskPages, TheEndOfAVotersTurnEndsTheirBallotOnTheServer) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    ManualClock clock;
+    const std::unique_ptr<IdleWatch> watch = watchForABallotLeftOpen(session->kiosk(), clock);
+    const auto ballots = [&] { return adminSql("SELECT count(*) FROM urna.ballots"); };
+    voter.openVoting();
+    voter.checkIn("Иванов Иван");
+    EXPECT_EQ(ballots(), "1");
+    voter.vote(PostId::Prezident, 2);
+    voter.forward(1);
+    voter.forward(2);
+    voter.forward(3);
+    EXPECT_EQ(ballots(), "0");
+
+    voter.checkIn("Петров Пётр");
+    EXPECT_EQ(ballots(), "1");
+    clock.advance(kBallotIdleLimit);
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+    EXPECT_EQ(ballots(), "0");
+    EXPECT_TRUE(boxes.take().empty());
+    EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
+}
+
+// A server restored with a schema older than the kiosk's: the kiosk's box says what to run.
+TEST_F(KioskPages, AServerOfAnOlderSchemaIsNamedInTheKiosksBox) {
+    auto session = startKiosk();
+    BallotDriver voter(session->kiosk());
+    voter.openVoting();
+    adminSql("DROP FUNCTION urna.check_in_voter(text, text, bytea)");
+    voter.checkIn("Иванов Иван");
+    const QString box = takeErrorBox();
+    EXPECT_TRUE(box.contains("не подготовлен к выборам: выполните «urna-operator server init»"))
+        << box.toStdString();
+    EXPECT_FALSE(voter.panelShown(PostId::Prezident));
+}
+
 TEST_F(KioskPages, ResultsPagesShowTheServersNamesAndCountsAtEachActivation) {
     auto results = startKiosk();
     Kiosk& kiosk = results->kiosk();
     auto other = this->kiosk();
+    auto another = this->kiosk();
+    checkInNewVoter(*other);
+    checkInNewVoter(*another);
     // Closed polls open the results to the kiosk's own login; the ballots opened before the close
     // still count.
     adminSql("UPDATE urna.polls SET closed = true");
@@ -103,7 +147,7 @@ TEST_F(KioskPages, ResultsPagesShowTheServersNamesAndCountsAtEachActivation) {
     // Votes cast on another kiosk, and a list changed there, show at the next activation.
     const int64_t version = other->listsVersion();
     other->castVote(PostId::Prezident, 3, version);
-    other->castVote(PostId::Prezident, 3, version);
+    another->castVote(PostId::Prezident, 3, version);
     other->castVote(PostId::MinObr, 1, version);
     kiosk.Index->Show();
     kiosk.resultsPage(ElectionPage::Page1).Show();
@@ -122,6 +166,7 @@ TEST_F(KioskPages, ResultsPagesShowTheServersNamesAndCountsAtEachActivation) {
 TEST_F(KioskPages, TheOperatorSignsInToTheServerAndASetupPageStoresItsListsZeroingTheirCounts) {
     auto voting = this->kiosk();
     const int64_t version = voting->listsVersion();
+    checkInNewVoter(*voting);
     voting->castVote(PostId::Prezident, 1, version);
     voting->castVote(PostId::Mculture, 4, version);
 

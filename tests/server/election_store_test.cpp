@@ -48,8 +48,8 @@ protected:
             counts[sideIndex(postInfo(post).side)][slot - 1] = count;
             writePageTallies(m_folder.exePath(), postInfo(post).page, counts);
         } else {
-            adminSql("INSERT INTO urna.counters VALUES (" + std::to_string(int(post) + 1) + ", " +
-                     std::to_string(slot) + ", " + std::to_string(count) + ")");
+            adminSql("INSERT INTO urna.base_counts VALUES (" + std::to_string(int(post) + 1) +
+                     ", " + std::to_string(slot) + ", " + std::to_string(count) + ")");
         }
     }
 
@@ -65,6 +65,7 @@ private:
 };
 
 TEST_P(EveryStore, ACountAtTheLargestIntegerRefusesTheVoteAndCountsNothing) {
+    checkInNewVoter(store());
     closePolls();
     putCount(PostId::Mculture, 5, kMax);
     PageCandidates names;
@@ -84,6 +85,7 @@ TEST_P(EveryStore, AVoteOnListsStoredOverSinceIsRefusedAndNotCounted) {
     ASSERT_TRUE(store().signInOperator(kOperatorLogin, kOperatorPassword));
     PageCandidates names;
     const int64_t before = store().readCandidates(ElectionPage::Page1, names);
+    checkInNewVoter(store());
     EXPECT_EQ(store().castVote(PostId::Prezident, 1, before).counts,
               (TallyList{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -99,6 +101,7 @@ TEST_P(EveryStore, AVoteOnListsStoredOverSinceIsRefusedAndNotCounted) {
         EXPECT_EQ(countOf(post, 2), 0);
     }
     EXPECT_EQ(countOf(PostId::Prezident, 1), 0) << "the new list counts from zero";
+    checkInNewVoter(store());
     EXPECT_EQ(store().castVote(PostId::Prezident, 2, stored).counts,
               (TallyList{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
     store().endOperatorSession();

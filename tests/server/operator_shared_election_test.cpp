@@ -55,10 +55,10 @@ protected:
         storeTwoLists();
         auto election = kiosk();
         const int64_t version = election->listsVersion();
-        for (const char* voter : {"Первый", "Второй", "Третий"})
+        for (const auto& [voter, slot] : {std::pair{"Первый", 1}, {"Второй", 1}, {"Третий", 2}}) {
             ASSERT_TRUE(election->checkIn(voter).accepted);
-        for (const int slot : {1, 1, 2})
             election->castVote(PostId::Prezident, slot, version);
+        }
         election->castVote(PostId::Kraeved, 1, version);
     }
 
@@ -80,10 +80,16 @@ TEST_F(SharedElectionCommand, StatusAndReportShowTheServersElection) {
     const Outcome status = run({"status", "--password-stdin"});
     // Four posts have no list: each is a problem on the server too.
     EXPECT_EQ(status.exitCode, 1) << status.err << status.out;
+    // Both schema versions, and each kiosk login's check-ins: a stolen login's stuffing shows.
     EXPECT_TRUE(contains(status.out, "Общие выборы на сервере: " + server() +
-                                         "\nВерсия списков кандидатов: 1\n"
-                                         "Голосование: открыто\n"
-                                         "Отметилось избирателей: 3\n"))
+                                         "\nСхема выборов: на сервере версия 6, у этой программы "
+                                         "версия 6\nВерсия списков кандидатов: 1\n"
+                                         "Отметки по учётным записям киосков:\n"
+                                         "  kiosk1 — 3\n  kiosk2 — 0\n"))
+        << status.out;
+    EXPECT_TRUE(contains(status.out,
+                         "\nГолосование: открыто\n"
+                         "Отметилось избирателей: 3\n"))
         << status.out;
     EXPECT_TRUE(contains(status.out,
                          "\nПрезидент\n   1. Иванов Иван — 2 голоса\n   2. Петрова Анна — 1 голос\n"
@@ -185,8 +191,8 @@ TEST_F(SharedElectionCommand, StatusNamesTheServersProblems) {
 
     buildElection();
     // Only the server's superuser can set counts like these.
-    adminSql("UPDATE urna.counters SET count = 5 WHERE post = 1 AND slot = 1");
-    adminSql("UPDATE urna.counters SET count = 1 WHERE post = 1 AND slot = 3");
+    adminSql("UPDATE urna.base_counts SET count = 3 WHERE post = 1 AND slot = 1");
+    adminSql("UPDATE urna.base_counts SET count = 1 WHERE post = 1 AND slot = 3");
     const Outcome status = run({"status", "--password-stdin"});
     EXPECT_EQ(status.exitCode, 1);
     EXPECT_TRUE(contains(status.out,
@@ -390,7 +396,7 @@ TEST_F(SharedElectionCommand, ImportIsRefusedOnceTheServersElectionIsUnderWay) {
     // Either alone is enough: one check-in, or a count with no check-in behind it.
     const std::function<void()> underWay[] = {
         [&] { ASSERT_TRUE(kiosk()->checkIn("Четвёртый").accepted); },
-        [&] { adminSql("INSERT INTO urna.counters VALUES (6, 1, 1)"); },
+        [&] { adminSql("INSERT INTO urna.votes VALUES (6, 1)"); },
     };
     for (const auto& begin : underWay) {
         signInOperator()->newElection(true);

@@ -50,6 +50,7 @@ protected:
 TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAgain) {
     auto election = kiosk();
     const int64_t version = election->listsVersion();
+    checkInNewVoter(*election);
     EXPECT_EQ(election->castVote(PostId::Obp, 3, version).outcome, VoteOutcome::Counted);
 
     testServer().stopImmediately();
@@ -67,8 +68,8 @@ TEST_F(OutageTest, AStoppedServerFailsQuicklyWithItsNameAndTheNextCallConnectsAg
     }
 
     testServer().start();
-    EXPECT_EQ(election->castVote(PostId::Obp, 3, version).outcome, VoteOutcome::Counted);
     EXPECT_TRUE(election->checkIn("Sidorov").accepted);
+    EXPECT_EQ(election->castVote(PostId::Obp, 3, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT count FROM urna.counters WHERE post = 5 AND slot = 3"), "2");
 }
 
@@ -95,13 +96,15 @@ TEST_F(OutageTest, AnAttemptWhoseReplyIsLostCountsOnceWhenSentAgain) {
     EXPECT_NE(errorOf([&] { election->castVote(PostId::Prezident, 4, version); }), "(no error)");
     kill(backend, SIGCONT);
     waitUntilGone(backend);
-    // The voter, seeing the panel still there, picks another candidate: the first press is in.
-    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version).outcome,
-              VoteOutcome::CountedBefore);
-    EXPECT_EQ(election->castVote(PostId::Prezident, 7, version).outcome, VoteOutcome::Counted);
+    // The voter, seeing the panel still there, picks another candidate: the first press is in,
+    // and the ballot's vote for the post with it.
+    for (int press = 0; press < 2; ++press) {
+        EXPECT_EQ(election->castVote(PostId::Prezident, 7, version).outcome,
+                  VoteOutcome::CountedBefore);
+    }
     EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
                        "FROM urna.counters"),
-              "4=1 7=1");
+              "4=1");
 }
 
 // Kiosks check voters in and vote without pause, until told to stop, while the server is killed

@@ -9,12 +9,20 @@ namespace urna::test {
 namespace {
 
 TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
+    const std::unique_ptr<server::ServerElection> kioskStore = kiosk();
+    checkInNewVoter(*kioskStore);
+    kioskStore->castVote(PostId::Prezident, 1, 0);
     server::ServerConnection kioskLogin(kioskConninfo());
-    kioskLogin.run("SELECT urna.count_vote(1::smallint, 1::smallint, 0, '\\x01')");
     const char* forbidden[] = {
-        "UPDATE urna.counters SET count = 1000",
-        "INSERT INTO urna.counters VALUES (1, 2, 1000)",
-        "DELETE FROM urna.counters",
+        "UPDATE urna.base_counts SET count = 1000",
+        "INSERT INTO urna.base_counts VALUES (1, 2, 1000)",
+        "INSERT INTO urna.votes VALUES (1, 2)",
+        "DELETE FROM urna.votes",
+        "SELECT * FROM urna.counters",
+        "SELECT * FROM urna.ballots",
+        "INSERT INTO urna.ballots VALUES ('\\x01', '\\x01')",
+        "SELECT * FROM urna.kiosk_logins",
+        "UPDATE urna.settings SET check_in_interval = '0'",
         "SELECT folded_name FROM urna.voters",
         "SELECT count(*) FROM urna.voters",
         "DELETE FROM urna.voters",
@@ -42,8 +50,8 @@ TEST_F(ServerTest, AnOperatorLoginChangesCountsOnlyByStoringLists) {
     server::ServerConnection operatorLogin(kioskConninfo(),
                                            server::Credentials{kOperatorLogin, kOperatorPassword});
     for (const char* sql :
-         {"UPDATE urna.counters SET count = 1000", "INSERT INTO urna.counters VALUES (1, 2, 1000)",
-          "SELECT folded_name FROM urna.voters"}) {
+         {"UPDATE urna.base_counts SET count = 1000", "INSERT INTO urna.votes VALUES (1, 2)",
+          "SELECT folded_name FROM urna.voters", "SELECT * FROM urna.ballots"}) {
         const std::string error = errorOf([&] { operatorLogin.run(sql); });
         EXPECT_NE(error.find("не разрешает это действие"), std::string::npos)
             << sql << ": " << error;
@@ -54,7 +62,7 @@ TEST_F(ServerTest, AnOperatorLoginChangesCountsOnlyByStoringLists) {
 // answer to its own vote. The operator's login reads them; once the polls close, every kiosk does,
 // and no name checks in.
 TEST_F(ServerTest, AKioskLoginReadsTheCountsOnlyOnceThePollsAreClosed) {
-    adminSql("INSERT INTO urna.counters VALUES (1, 1, 12), (1, 2, 7)");
+    adminSql("INSERT INTO urna.base_counts VALUES (1, 1, 12), (1, 2, 7)");
     server::ServerConnection kioskLogin(kioskConninfo());
     server::ServerConnection operatorLogin(kioskConninfo(),
                                            server::Credentials{kOperatorLogin, kOperatorPassword});
@@ -68,6 +76,9 @@ TEST_F(ServerTest, AKioskLoginReadsTheCountsOnlyOnceThePollsAreClosed) {
     EXPECT_EQ(counts(kioskLogin), "none");
     EXPECT_EQ(counts(operatorLogin), "12,7");
     const std::unique_ptr<server::ServerElection> kioskStore = kiosk();
+    const std::unique_ptr<server::ServerElection> stillVoting = kiosk();
+    checkInNewVoter(*kioskStore);
+    checkInNewVoter(*stillVoting);
     EXPECT_EQ(kioskStore->castVote(PostId::Prezident, 1, 0).counts,
               (TallyList{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(kioskStore->readTallies(ElectionPage::Page1)[0][0].kind, TallyRead::Kind::Missing);
@@ -83,9 +94,9 @@ TEST_F(ServerTest, AKioskLoginReadsTheCountsOnlyOnceThePollsAreClosed) {
     EXPECT_EQ(counts(kioskLogin), "13,7");
     EXPECT_EQ(kioskStore->readPollsState().changedAt, closed.changedAt);
     EXPECT_THROW(kioskStore->checkIn("Петров Пётр"), PollsClosedError);
-    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "0");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "2");  // the two before the close
     // A ballot opened before the close is still finished.
-    EXPECT_EQ(kioskStore->castVote(PostId::Prezident, 2, 0).counts,
+    EXPECT_EQ(stillVoting->castVote(PostId::Prezident, 2, 0).counts,
               (TallyList{13, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // Closing again keeps the time of the close; a new election starts with the polls open.

@@ -172,6 +172,8 @@ TEST_F(ServerTest, InitPreparesANewDatabaseAndRunsAgainWithoutChange) {
     EXPECT_NE(run.err.find("Сервер выборов " + testServer().socketFolder() + ":5432 готов"),
               std::string::npos)
         << run.err;
+    testServer().adminSql(database() + "_fresh",
+                          "UPDATE urna.settings SET check_in_interval = '0'");
     const std::string kiosk = testServer().conninfo() + " dbname=" + database() +
                               "_fresh user=" + kKioskLogin +
                               " passfile=" + testServer().passwordFile();
@@ -219,6 +221,7 @@ TEST_F(ServerTest, InitFoldsTheNamesOfAVersion2SchemaAsTheKiosksNowFoldThem) {
     const auto sql = [&](const std::string& statement) {
         return testServer().adminSql(database() + "_v2", statement);
     };
+    sql("UPDATE urna.settings SET check_in_interval = '0'");
     sql("UPDATE urna.schema_version SET version = 2");
     sql("INSERT INTO urna.voters VALUES ('µ-мезон'), ('ёлкин пётр'), ('µ и µ'), ('μ и μ')");
 

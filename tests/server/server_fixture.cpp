@@ -22,6 +22,7 @@ public:
         server::ServerConnection admin(g_server->adminConninfo("roles"));
         server::serverInit(admin);
         g_server->createLogin(kKioskLogin, server::kKioskGroup, "kiosk-secret");
+        g_server->createLogin(kSecondKioskLogin, server::kKioskGroup, "kiosk-secret-2");
         g_server->createLogin(kOperatorLogin, server::kOperatorGroup, kOperatorPassword);
     }
     void TearDown() override { g_server.reset(); }
@@ -37,16 +38,25 @@ TestServer& testServer() {
     return *g_server;
 }
 
+ElectionStore::CheckIn checkInNewVoter(ElectionStore& store) {
+    static int voters = 0;
+    const ElectionStore::CheckIn checkIn = store.checkIn("Избиратель " + std::to_string(++voters));
+    EXPECT_TRUE(checkIn.accepted);
+    return checkIn;
+}
+
 void ServerTest::SetUp() {
     static int databases = 0;
     m_database = "election" + std::to_string(++databases);
     testServer().createDatabase(m_database);
     server::ServerConnection admin(testServer().adminConninfo(m_database));
     server::serverInit(admin);
+    // A check-in every moment: the tests of the interval set one of their own.
+    adminSql("UPDATE urna.settings SET check_in_interval = '0'");
 }
 
-std::string ServerTest::kioskConninfo() const {
-    return testServer().conninfo() + " dbname=" + m_database + " user=" + kKioskLogin +
+std::string ServerTest::kioskConninfo(const char* login) const {
+    return testServer().conninfo() + " dbname=" + m_database + " user=" + login +
            " passfile=" + testServer().passwordFile();
 }
 

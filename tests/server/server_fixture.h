@@ -39,7 +39,12 @@ inline CandidateList candidateList(std::initializer_list<const char*> utf8Names)
 // The cluster of this test program.
 TestServer& testServer();
 
+// Checks a voter of a name never used before in on the store, as the ballot's votes need: the
+// store then holds that voter's ballot.
+ElectionStore::CheckIn checkInNewVoter(ElectionStore& store);
+
 inline constexpr const char* kKioskLogin = "kiosk1";
+inline constexpr const char* kSecondKioskLogin = "kiosk2";  // another kiosk's own login
 inline constexpr const char* kOperatorLogin = "operator1";
 inline constexpr const char* kOperatorPassword = "op-Пароль-1";
 
@@ -49,7 +54,7 @@ protected:
 
     const std::string& database() const { return m_database; }
     // A kiosk's connection string as urnaoperator.ini would hold it (its password in the file).
-    std::string kioskConninfo() const;
+    std::string kioskConninfo(const char* login = kKioskLogin) const;
     std::string adminSql(const std::string& sql) { return testServer().adminSql(m_database, sql); }
 
     std::unique_ptr<server::ServerElection> kiosk() const;

@@ -19,8 +19,11 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
     auto first = kiosk();
     auto second = kiosk();
     const int64_t version = first->listsVersion();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        checkInNewVoter(*first);
         EXPECT_EQ(first->castVote(PostId::Prezident, 2, version).outcome, VoteOutcome::Counted);
+    }
+    checkInNewVoter(*second);
     EXPECT_EQ(second->castVote(PostId::Prezident, 2, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(second->castVote(PostId::MinObr, 10, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(second->castVote(PostId::Kraeved, 1, version).outcome, VoteOutcome::Counted);
@@ -48,13 +51,16 @@ TEST_F(ServerTest, VotesAddUpPerSlotAndReadBackAsThePagesRead) {
 // voter's ballot was opened before).
 TEST_F(ServerTest, AsThePagesCastThemVotesAreCountedOnTheServerAndAnsweredWithItsCounts) {
     auto other = kiosk();
+    auto third = kiosk();
     auto election = kiosk();
     ElectionStore& store = *election;
     const ElectionStore::CheckIn checkIn = store.checkIn("Voter");
     ASSERT_TRUE(checkIn.accepted);
+    checkInNewVoter(*other);
+    checkInNewVoter(*third);
     signInOperator()->setPollsClosed(true);
     other->castVote(PostId::Prezident, 1, checkIn.listsVersion);
-    other->castVote(PostId::Prezident, 3, checkIn.listsVersion);
+    third->castVote(PostId::Prezident, 3, checkIn.listsVersion);
     const ElectionStore::Vote vote = store.castVote(PostId::Prezident, 1, checkIn.listsVersion);
     EXPECT_EQ(vote.outcome, VoteOutcome::Counted);
     EXPECT_EQ(vote.counts, (TallyList{2, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
@@ -79,25 +85,30 @@ TEST_F(ServerTest, AsThePagesCastThemVotesAreCountedOnTheServerAndAnsweredWithIt
 }
 
 TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
-    signInOperator()->setPollsClosed(true);  // the counts for every kiosk to read
     auto election = kiosk();
+    auto next = kiosk();
+    checkInNewVoter(*election);
+    checkInNewVoter(*next);
+    signInOperator()->setPollsClosed(true);  // the counts for every kiosk to read
     const int64_t version = election->listsVersion();
-    election->castVote(PostId::Mculture, 5, version);
-    adminSql("UPDATE urna.counters SET count = 2147483646 WHERE post = 3 AND slot = 5");
+    adminSql("INSERT INTO urna.base_counts VALUES (3, 5, 2147483645)");
+    adminSql("INSERT INTO urna.votes VALUES (3, 5)");
     EXPECT_EQ(election->castVote(PostId::Mculture, 5, version).outcome, VoteOutcome::Counted);
-    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }),
-              "Integer overflow");
+    EXPECT_EQ(errorOf([&] { next->castVote(PostId::Mculture, 5, version); }), "Integer overflow");
     EXPECT_EQ(countOf(election->readTallies(ElectionPage::Page2), Side::Left, 5), 2147483647);
-    // The refused press left nothing behind: the next vote elsewhere counts as usual.
-    EXPECT_EQ(election->castVote(PostId::Fculture, 5, version).outcome, VoteOutcome::Counted);
+    // The refused press left nothing behind: the ballot's next vote counts as usual.
+    EXPECT_EQ(next->castVote(PostId::Fculture, 5, version).outcome, VoteOutcome::Counted);
+    EXPECT_EQ(next->castVote(PostId::Mculture, 4, version).outcome, VoteOutcome::Counted);
 }
 
 TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
     auto kioskA = kiosk();
     auto kioskB = kiosk();
     const int64_t before = kioskA->listsVersion();
+    checkInNewVoter(*kioskA);
     kioskA->castVote(PostId::Prezident, 1, before);
     kioskA->castVote(PostId::MinObr, 1, before);
+    checkInNewVoter(*kioskA);
     kioskA->castVote(PostId::MinObr, 1, before);
 
     // Names that a careless array or SQL text would break, Cyrillic among them.
@@ -135,7 +146,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
                   .find("Списки кандидатов на сервере выборов " + testServer().socketFolder() +
                         ":5432 изменились"),
               std::string::npos);
-    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::MinObr, 1, before); }), "(no error)");
+    EXPECT_NE(errorOf([&] { kioskA->castVote(PostId::Kraeved, 1, before); }), "(no error)");
     EXPECT_EQ(kioskA->castVote(PostId::Prezident, 2, stored).outcome, VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(post || ':' || slot || '=' || count, ' ' "
                        "ORDER BY post, slot) FROM urna.counters WHERE count > 0"),
@@ -145,6 +156,7 @@ TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
 TEST_F(ServerTest, AnImportStoresTheSixListsInOneTransaction) {
     auto election = kiosk();
     const int64_t before = election->listsVersion();
+    checkInNewVoter(*election);
     for (const PostId post : {PostId::Prezident, PostId::Obp, PostId::Kraeved})
         election->castVote(post, 1, before);
     CandidateList lists[6];

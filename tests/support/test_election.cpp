@@ -37,6 +37,13 @@ struct Cluster {
         }
         server.createLogin(kKioskLogin, server::kKioskGroup, "kiosk-secret");
         server.createLogin(kTestOperatorLogin, server::kOperatorGroup, kTestOperatorPassword);
+        {
+            // Again, as the guide says: the kiosk's login made since gets its check-in clock. The
+            // pages check voters in one after another without a pause.
+            server::ServerConnection templateAdmin(server.adminConninfo(kTemplate));
+            server::serverInit(templateAdmin);
+            templateAdmin.run("UPDATE urna.settings SET check_in_interval = '0'");
+        }
         admin = std::make_unique<server::ServerConnection>(server.adminConninfo("postgres"));
     }
 };
@@ -138,8 +145,11 @@ void TestElection::putCounts(const KioskDir& dir, ElectionPage page,
     for (const Side side : kSides) {
         const PostId post = postAt(page, side);
         for (int slot = 1; slot <= kSlotCount; ++slot) {
+            // The count is the base count and the votes' rows: the rows go, the base is set.
+            admin.run("DELETE FROM urna.votes WHERE post = $1 AND slot = $2",
+                      {serverPost(post), std::to_string(slot)});
             admin.run(
-                "INSERT INTO urna.counters (post, slot, count) VALUES ($1, $2, $3) "
+                "INSERT INTO urna.base_counts (post, slot, count) VALUES ($1, $2, $3) "
                 "ON CONFLICT (post, slot) DO UPDATE SET count = EXCLUDED.count",
                 {serverPost(post), std::to_string(slot),
                  std::to_string(counts[sideIndex(side)][slot - 1])});

@@ -158,10 +158,13 @@ std::string TestServer::adminConninfo(const std::string& database) const {
 }
 
 std::string TestServer::adminSql(const std::string& database, const std::string& sql) {
-    const ProgramRun result =
-        runProgram({kBinFolder + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-d",
-                    adminConninfo(database), "-c", sql},
-                   m_folder);
+    return sqlAs(adminConninfo(database), sql);
+}
+
+std::string TestServer::sqlAs(const std::string& conninfo, const std::string& sql) {
+    const ProgramRun result = runProgram({kBinFolder + "/psql", "-X", "-q", "-A", "-t", "-v",
+                                          "ON_ERROR_STOP=1", "-d", conninfo, "-c", sql},
+                                         m_folder);
     if (result.exitCode != 0)
         throw std::runtime_error("psql failed on: " + sql + "\n" + result.err);
     std::string output = result.out;

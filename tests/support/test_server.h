@@ -34,6 +34,9 @@ public:
     void createDatabase(const std::string& name);
     // Runs SQL as the superuser in a database and returns psql's unaligned output.
     std::string adminSql(const std::string& database, const std::string& sql);
+    // Runs SQL in psql over the connection string, as whoever it names (a kiosk's login with
+    // nothing of the kiosk's own options); raises std::runtime_error with psql's errors.
+    std::string sqlAs(const std::string& conninfo, const std::string& sql);
 
     // The server stopped at once, as by a crash (pg_ctl stop -m immediate), and started again.
     void stopImmediately();

@@ -121,6 +121,10 @@ int checkServer(const std::string& exePath) {
         return kExitOk;
     }
     server::ServerElection election(*conninfo);
+    const int schema = election.schemaVersion();
+    std::printf("%s.\n", server::schemaVersionsText(schema).c_str());
+    if (schema != server::kSchemaVersion)
+        return kExitProblem;
     const int64_t version = election.listsVersion();
     std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %s.\n",
                 election.serverLabel().c_str(), listsVersionText(version).c_str());
@@ -134,7 +138,9 @@ int initServer(const std::string& adminConninfo) {
                  "Сервер выборов %s готов: схема urna (версия %d), роли %s и %s.\n"
                  "Теперь создайте учётные записи, например в psql:\n"
                  "  CREATE ROLE kiosk1 LOGIN IN ROLE %s;   \\password kiosk1\n"
-                 "  CREATE ROLE ivanova LOGIN IN ROLE %s;  \\password ivanova\n",
+                 "  CREATE ROLE ivanova LOGIN IN ROLE %s;  \\password ivanova\n"
+                 "и выполните server init ещё раз: он записывает каждую учётную запись киоска\n"
+                 "(без этого киоск не отметит ни одного избирателя).\n",
                  admin.serverLabel().c_str(), server::kSchemaVersion, server::kKioskGroup,
                  server::kOperatorGroup, server::kKioskGroup, server::kOperatorGroup);
     return kExitOk;
