@@ -256,6 +256,8 @@ TEST_F(ServerTest, InitSqlIsAScriptThatPsqlRunsOnTheServer) {
     testServer().createDatabase(database() + "_psql");
     ProgramRun run = psqlFile(database() + "_psql");
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The name's second check-in below comes at once: no interval between a login's check-ins.
+    testServer().adminSql(database() + "_psql", "UPDATE urna.settings SET check_in_interval = '0'");
     EXPECT_EQ(
         testServer().adminSql(database() + "_psql", "SELECT version FROM urna.schema_version"),
         std::to_string(server::kSchemaVersion));
