@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "server_store/server_connection.h"
+#include "server_store/server_replication.h"
 
 namespace urna::server {
 namespace {
@@ -366,6 +367,7 @@ void serverInit(ServerConnection& admin) {
                     "'UTF8'");
     }
     admin.runScript(kScript);
+    initCommitWait(admin);
 }
 
 }  // namespace urna::server

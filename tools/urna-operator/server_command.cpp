@@ -10,6 +10,7 @@
 #include "folder_store/operator_settings.h"
 #include "folder_store/paths.h"
 #include "people_text.h"
+#include "server_check.h"
 #include "server_store/conninfo.h"
 #include "server_store/server_connection.h"
 #include "server_store/server_election.h"
@@ -31,9 +32,14 @@ constexpr const char* kHelp =
     "           \"host=vybory.school.local dbname=urna user=kiosk1 sslmode=verify-full\"\n"
     "         Строка хранится в ПАПКА/urnaoperator.ini. Пароля в ней нет: пароль киоска — в файле\n"
     "         паролей пользователя, от имени которого работает киоск (~/.pgpass, права 0600), или\n"
-    "         сертификат клиента. К серверу по сети — только с sslmode=verify-full.\n"
+    "         сертификат клиента. К серверу по сети — только с sslmode=verify-full. Основной и\n"
+    "         резервный серверы — списком с target_session_attrs=read-write, например\n"
+    "           \"host=a.school.local,b.school.local dbname=urna user=kiosk1\n"
+    "            sslmode=verify-full target_session_attrs=read-write\"\n"
     "  off    киоск в ПАПКЕ снова ведёт выборы в своей папке.\n"
-    "  check  подключается к серверу так же, как киоск в ПАПКЕ, и говорит, готов ли сервер.\n"
+    "  check  подключается к серверу так же, как киоск в ПАПКЕ, и говорит, готов ли сервер и\n"
+    "         ждёт ли каждая запись резервного сервера; для нескольких серверов в строке —\n"
+    "         какой из них основной, какой резервный.\n"
     "  init   создаёт на сервере схему выборов и роли urna_kiosk и urna_operator или обновляет\n"
     "         их, не меняя данных. Строка называет базу и суперпользователя (по умолчанию\n"
     "         переменные libpq: PGHOST, PGDATABASE, PGUSER...), например:\n"
@@ -68,19 +74,6 @@ int removeServer(const std::string& settingsPath) {
             stderr, "Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
     else
         std::fprintf(stderr, "Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
-    return kExitOk;
-}
-
-int checkServer(const std::string& exePath) {
-    const std::optional<std::string> conninfo = readServerConninfo(exePath);
-    if (!conninfo) {
-        std::printf("Сервер выборов не задан: киоск ведёт выборы в своей папке.\n");
-        return kExitOk;
-    }
-    server::ServerElection election(*conninfo);
-    const int64_t version = election.listsVersion();
-    std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %s.\n",
-                election.serverLabel().c_str(), listsVersionText(version).c_str());
     return kExitOk;
 }
 
