@@ -13,6 +13,10 @@ public:
     // when it cannot. Not durable: commits reach the kernel but are not synced to the disk (the
     // tests crash the server, not the machine); benchmarks ask for a durable one.
     explicit TestServer(bool durable = false);
+    // A standby of primary, made as an administrator makes one (pg_basebackup -R, which copies
+    // the primary's settings, synchronous_standby_names included), that names itself
+    // standbyName to the primary; started, streaming from the primary. Not durable.
+    TestServer(const TestServer& primary, const std::string& standbyName);
     // Stops the server and removes its folder. A program that ends without it (a crash, a kill)
     // leaves that to a watchdog process, which does it once the program is gone.
     ~TestServer();
@@ -38,6 +42,11 @@ public:
     void stopImmediately();
     void start();
     bool running() const { return m_running; }
+    // A standby made the primary (pg_ctl promote), once it takes writes.
+    void promote();
+    // Stopped (if running), its data replaced by a new copy of primary's, and started as
+    // primary's standby: a failed primary rebuilt.
+    void becomeStandbyOf(const TestServer& primary, const std::string& standbyName);
 
     // A password file (0600) that the tests' connection strings name with passfile=.
     const std::string& passwordFile() const { return m_passwordFile; }
@@ -50,6 +59,10 @@ public:
 private:
     static constexpr int kPort = 5432;
     std::string run(const std::string& program, const std::string& arguments, bool asServer);
+    // The private folder, its password file and the watchdog that removes them.
+    void makeFolder();
+    // What this server's postgresql.conf adds to (or, for a standby, overrides in) the copy.
+    void appendSettings(bool durable);
 
     std::string m_folder;  // ends without "/"
     std::string m_dataFolder;
