@@ -1,5 +1,7 @@
 #include "server_store/conninfo.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -58,6 +60,13 @@ std::string optionValue(const ConninfoOptions& options, std::string_view key) {
             return value;
     }
     return {};
+}
+
+void wipePassword(ConninfoOptions& options) {
+    for (auto& [name, value] : options) {
+        if (name == "password")
+            sodium_memzero(value.data(), value.size());
+    }
 }
 
 void setOption(ConninfoOptions& options, const std::string& key, std::string value) {

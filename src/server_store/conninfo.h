@@ -57,6 +57,9 @@ std::string serverLabelOf(const ConninfoOptions& options);
 // between the kiosk and the server.
 bool isLocalServer(std::string_view host);
 
+// Overwrites the password option's value, if any, before the options go.
+void wipePassword(ConninfoOptions& options);
+
 // Sets an option, replacing its value when it is already set.
 void setOption(ConninfoOptions& options, const std::string& key, std::string value);
 

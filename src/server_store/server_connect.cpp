@@ -128,7 +128,9 @@ OpenedConnection openWithin(const ConninfoOptions& options, Clock::time_point de
             return opened;
         }
         first = current = current + 1;
-        connection = start(withHostsFrom(options, hosts, first));
+        ConninfoOptions rest = withHostsFrom(options, hosts, first);
+        connection = start(rest);
+        wipePassword(rest);
         currentEnd = shareEnd();
         polled =
             PQstatus(connection) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -33,6 +34,17 @@ std::string oneLine(std::string_view text) {
 }
 
 void ignoreNotice(void*, const char*) {}
+
+// libpq's reading of connect_timeout (0 or none: no limit; less than 2: 2), but never unlimited.
+int connectTimeoutOf(const ConninfoOptions& options) {
+    const std::string given = optionValue(options, "connect_timeout");
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+    if (given.empty() || error != std::errc() || end != given.data() + given.size() ||
+        seconds <= 0 || seconds > 3600)
+        return kConnectTimeoutSeconds;
+    return std::max(seconds, 2);
+}
 
 bool holdsNul(const std::string& text) {
     return text.find('\0') != std::string::npos;
@@ -120,16 +132,18 @@ bool ServerConnection::open(bool signingIn) {
         setOption(options, "password", m_credentials->password);
     }
 
+    // The string's connect_timeout, if any, is the deadline for the whole list, as ours is.
+    const int connectSeconds = connectTimeoutOf(options);
     OpenedConnection opened;
+    std::optional<std::string> refused;
     try {
-        opened = openWithin(options, Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds));
+        opened = openWithin(options, Clock::now() + std::chrono::seconds(connectSeconds));
     } catch (const Error& error) {
-        fail(Failure::Broken, error.message());
+        refused = error.message();
     }
-    for (auto& [name, value] : options) {
-        if (name == "password")
-            sodium_memzero(value.data(), value.size());
-    }
+    wipePassword(options);
+    if (refused)
+        fail(Failure::Broken, *refused);
     m_connection = opened.connection;
     m_hosts = std::move(opened.hosts);
     m_label = opened.label;
@@ -137,7 +151,7 @@ bool ServerConnection::open(bool signingIn) {
     if (m_connection)
         PQsetNoticeProcessor(m_connection, &ignoreNotice, nullptr);
     if (!m_connection)
-        fail(Failure::Broken, unreachableMessage(m_label, noAnswerCause(kConnectTimeoutSeconds)));
+        fail(Failure::Broken, unreachableMessage(m_label, noAnswerCause(connectSeconds)));
     if (PQstatus(m_connection) != CONNECTION_OK) {
         // The server asked for the password and did not take it.
         if (signingIn && PQconnectionUsedPassword(m_connection)) {

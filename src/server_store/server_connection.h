@@ -17,7 +17,8 @@
 
 namespace urna::server {
 
-// How long a connection attempt and a statement may take; the window never waits longer.
+// How long a connection attempt (to the whole host list: a connect_timeout in the string replaces
+// it) and a statement may take; the window never waits longer.
 inline constexpr int kConnectTimeoutSeconds = 5;
 inline constexpr int kStatementTimeoutMilliseconds = 5000;
 // The client gives the server's own statement time-out a second to report before it gives up.
