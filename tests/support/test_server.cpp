@@ -114,12 +114,13 @@ TestServer::TestServer(bool durable) {
     start();
 }
 
-TestServer::TestServer(const TestServer& primary, const std::string& standbyName) {
+TestServer::TestServer(const TestServer& primary, const std::string& standbyName, bool durable) {
     makeFolder();
-    becomeStandbyOf(primary, standbyName);
+    becomeStandbyOf(primary, standbyName, durable);
 }
 
-void TestServer::becomeStandbyOf(const TestServer& primary, const std::string& standbyName) {
+void TestServer::becomeStandbyOf(const TestServer& primary, const std::string& standbyName,
+                                 bool durable) {
     if (m_running) {
         run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -m immediate -w stop", true);
         m_running = false;
@@ -132,7 +133,7 @@ void TestServer::becomeStandbyOf(const TestServer& primary, const std::string& s
             primary.socketFolder() + "&port=" + std::to_string(kPort) + "&user=" + kAdmin +
             "&application_name=" + standbyName,
         true);
-    appendSettings(false);
+    appendSettings(durable);
     start();
 }
 

@@ -15,8 +15,8 @@ public:
     explicit TestServer(bool durable = false);
     // A standby of primary, made as an administrator makes one (pg_basebackup -R, which copies
     // the primary's settings, synchronous_standby_names included), that names itself
-    // standbyName to the primary; started, streaming from the primary. Not durable.
-    TestServer(const TestServer& primary, const std::string& standbyName);
+    // standbyName to the primary; started, streaming from the primary.
+    TestServer(const TestServer& primary, const std::string& standbyName, bool durable = false);
     // Stops the server and removes its folder. A program that ends without it (a crash, a kill)
     // leaves that to a watchdog process, which does it once the program is gone.
     ~TestServer();
@@ -46,7 +46,8 @@ public:
     void promote();
     // Stopped (if running), its data replaced by a new copy of primary's, and started as
     // primary's standby: a failed primary rebuilt.
-    void becomeStandbyOf(const TestServer& primary, const std::string& standbyName);
+    void becomeStandbyOf(const TestServer& primary, const std::string& standbyName,
+                         bool durable = false);
 
     // A password file (0600) that the tests' connection strings name with passfile=.
     const std::string& passwordFile() const { return m_passwordFile; }
