@@ -63,10 +63,12 @@ protected:
 
 TEST_F(HostListTest, AHungFirstHostLeavesTheNextItsShareOfTheOneDeadline) {
     HungServer hung;
-    server::ServerElection election(conninfoAfter(hung.folder()));
+    // The string's connect_timeout, libpq's for each host, is the whole list's here (and keeps
+    // the test short; without one the list has 5 s).
+    server::ServerElection election(conninfoAfter(hung.folder()) + " connect_timeout=2");
     const Clock::time_point started = Clock::now();
     EXPECT_TRUE(election.checkIn("Petrov").accepted);
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(server::kConnectTimeoutSeconds));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(election.serverLabel(), label());
 
     // A list that never answers fails at the deadline, naming the servers it waited for.
