@@ -99,8 +99,12 @@ std::string PrimaryAndStandby::kioskConninfo(const TestServer& first,
                                              const TestServer& second) const {
     return "host=" + first.socketFolder() + "," + second.socketFolder() +
            " port=" + std::to_string(first.port()) + "," + std::to_string(second.port()) +
-           " dbname=" + m_database + " user=" + kPairKioskLogin +
-           " passfile=" + g_servers[0]->passwordFile() + " target_session_attrs=read-write";
+           " dbname=" + m_database + " user=" + kPairKioskLogin + " passfile=" + passwordFile() +
+           " target_session_attrs=read-write";
+}
+
+const std::string& PrimaryAndStandby::passwordFile() {
+    return g_servers[0]->passwordFile();
 }
 
 std::string PrimaryAndStandby::label(const TestServer& server) {

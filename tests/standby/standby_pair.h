@@ -32,6 +32,8 @@ protected:
     // The kiosk's connection string to the servers in that order (a primary and a standby).
     std::string kioskConninfo(const TestServer& first, const TestServer& second) const;
     static std::string label(const TestServer& server);
+    // The password file of the logins, which both servers know.
+    static const std::string& passwordFile();
 
     // Waits until the standby streams from the primary as its synchronous standby.
     void waitForSyncStandby();

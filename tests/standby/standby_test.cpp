@@ -161,9 +161,9 @@ TEST_F(TwoServers, AStandbyListedFirstIsPassedOverAndServerCheckNamesEach) {
                              label(primary()) + " — основной\n");
 
     // The standby named alone, even with any session taken: a read-only server is no kiosk's.
-    server::ServerElection onStandby(
-        "host=" + standby().socketFolder() + " dbname=" + database() + " user=" + kPairKioskLogin +
-        " passfile=" + primary().passwordFile() + " target_session_attrs=any");
+    server::ServerElection onStandby("host=" + standby().socketFolder() + " dbname=" + database() +
+                                     " user=" + kPairKioskLogin + " passfile=" + passwordFile() +
+                                     " target_session_attrs=any");
     EXPECT_EQ(errorOf([&] { onStandby.checkIn("Sidorov"); }),
               "Сервер выборов " + label(standby()) +
                   " только читает (это резервный сервер). Ничего не "
@@ -198,20 +198,24 @@ TEST_F(TwoServers, AVoteCommittingWhileTheStandbyIsDownCountsOnceWhenItReturns) 
     EXPECT_EQ(primarySql("SELECT sum(count) FROM urna.counters"), "12");
 }
 
-// Two kiosks vote without pause; the primary is killed once each has acknowledged votes, so
-// that presses are under way, and the standby is promoted. Until the inherited
+// Two kiosks vote without pause; the primary is killed once each is voting, so that presses are
+// under way, and the standby is promoted. Until the inherited
 // synchronous_standby_names is cleared every commit waits, and status says so. The kiosks go on
 // by themselves on the new primary, which holds every acknowledged check-in and vote once.
 TEST_F(TwoServers, APrimaryKilledWhileVotesAreInFlightLosesNothingAcknowledged) {
     storeLists();
     const std::string conninfo = kioskConninfo(primary(), standby());
     std::vector<std::unique_ptr<ChildProgram>> kiosks;
+    // Each kiosk waits after its second check-in, so that a kiosk that starts sooner does not end
+    // its list first; they go on together, and the kill comes once each votes again.
     for (int k = 0; k < 2; ++k)
-        kiosks.push_back(startKiosk(conninfo, k, 30));
-    for (auto& kiosk : kiosks) {
-        for (int votes = 0; votes < 6; ++votes)
-            ASSERT_TRUE(kiosk->nextLine(isVote)) << "a kiosk ended before the kill";
-    }
+        kiosks.push_back(startKiosk(conninfo, k, 30, /*waitAt=*/2));
+    for (auto& kiosk : kiosks)
+        ASSERT_TRUE(kiosk->nextLine([](const std::string& line) { return line == "accepted 2"; }));
+    for (auto& kiosk : kiosks)
+        kiosk->send("go");
+    for (auto& kiosk : kiosks)
+        ASSERT_TRUE(kiosk->nextLine(isVote)) << "a kiosk ended before the kill";
     failOver();
 
     const Outcome waiting = runOperatorOn(conninfo, {"status", "--password-stdin"});
