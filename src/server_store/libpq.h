@@ -7,16 +7,41 @@
 
 #include <libpq-fe.h>
 
-// Every libpq function the program calls.
-#define URNA_LIBPQ_FUNCTIONS(X)                                                                    \
-    X(PQclear)                                                                                     \
-    X(PQconnectPoll)                                                                               \
-    X(PQconnectStartParams) X(PQconnectionUsedPassword) X(PQconninfo) X(PQconninfoFree)            \
-        X(PQconninfoParse) X(PQconsumeInput) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) \
-            X(PQgetisnull) X(PQgetlength) X(PQgetResult) X(PQgetvalue) X(PQhost) X(PQisBusy)       \
-                X(PQntuples) X(PQparameterStatus) X(PQport) X(PQresultErrorField)                  \
-                    X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) X(PQsendQueryParams)  \
-                        X(PQsetNoticeProcessor) X(PQsocket) X(PQsslInUse) X(PQstatus)
+// Every libpq function the program calls, one a line (the formatter cannot settle on a layout of
+// the list, and a function added is then a line added).
+// clang-format off
+#define URNA_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQconnectPoll) \
+    X(PQconnectStartParams) \
+    X(PQconnectionUsedPassword) \
+    X(PQconninfo) \
+    X(PQconninfoFree) \
+    X(PQconninfoParse) \
+    X(PQconsumeInput) \
+    X(PQerrorMessage) \
+    X(PQfinish) \
+    X(PQflush) \
+    X(PQfreemem) \
+    X(PQgetisnull) \
+    X(PQgetlength) \
+    X(PQgetResult) \
+    X(PQgetvalue) \
+    X(PQhost) \
+    X(PQisBusy) \
+    X(PQntuples) \
+    X(PQparameterStatus) \
+    X(PQport) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQsendQuery) \
+    X(PQsendQueryParams) \
+    X(PQsetNoticeProcessor) \
+    X(PQsocket) \
+    X(PQsslInUse) \
+    X(PQstatus)
+// clang-format on
 
 namespace urna::server {
 
