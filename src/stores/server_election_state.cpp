@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "folder_store/folder_election_state.h"
 #include "folder_store/paths.h"
 
@@ -48,8 +49,15 @@ ElectionState readElectionState(ServerElection& election, std::string_view exePa
                                       "(urna-operator lists import) или задайте на страницах "
                                       "настроек киоска"});
     }
-    if (const CommitWait wait = election.commitWait(); wait.blocked())
-        state.problems.push_back(commitsWaitingProblem(state.server, wait.standbyNames));
+    // The counts are read: a server that cannot say whether commits wait (a schema from before
+    // the question) is one more problem, not the end of the status.
+    try {
+        if (const CommitWait wait = election.commitWait(); wait.blocked())
+            state.problems.push_back(commitsWaitingProblem(state.server, wait.standbyNames));
+    } catch (const Error& error) {
+        state.problems.push_back(
+            {Problem::Kind::CommitsWaiting, state.server, std::nullopt, 0, error.message()});
+    }
     checkSettingsFile(state, exePath);
     return state;
 }
