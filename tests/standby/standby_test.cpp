@@ -202,6 +202,7 @@ TEST_F(TwoServers, AVoteCommittingWhileTheStandbyIsDownCountsOnceWhenItReturns) 
 // under way, and the standby is promoted. Until the inherited
 // synchronous_standby_names is cleared every commit waits, and status says so. The kiosks go on
 // by themselves on the new primary, which holds every acknowledged check-in and vote once.
+// Started again as it was, the old primary is a second primary, which server check names.
 TEST_F(TwoServers, APrimaryKilledWhileVotesAreInFlightLosesNothingAcknowledged) {
     storeLists();
     const std::string conninfo = kioskConninfo(primary(), standby());
@@ -237,6 +238,13 @@ TEST_F(TwoServers, APrimaryKilledWhileVotesAreInFlightLosesNothingAcknowledged) 
     EXPECT_EQ(primarySql("SELECT count(*) FROM urna.voters"), "60");
     EXPECT_EQ(serverCounts(), countsText(seen));
     EXPECT_EQ(primarySql("SELECT sum(count) FROM urna.counters"), "360");
+
+    // The old primary started again as it was: two servers take writes, and server check says
+    // so (the next test's set-up rebuilds it as the standby).
+    standby().start();
+    const Outcome check = runOperatorOn(conninfo, {"server", "check"});
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_TRUE(contains(check.out, "Основных серверов больше одного")) << check.out;
 }
 
 }  // namespace
