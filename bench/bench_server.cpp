@@ -7,7 +7,14 @@
 
 namespace urna::bench {
 
-BenchServer::BenchServer() {
+BenchServer::BenchServer(bool withStandby) {
+    if (withStandby) {
+        // The primary reads the standby's name once the standby is there: until then a commit
+        // would wait for it.
+        m_server.adminSql("postgres", "ALTER SYSTEM SET synchronous_standby_names = 'standby1'");
+        m_standby = std::make_unique<test::TestServer>(m_server, "standby1", /*durable=*/true);
+        m_server.adminSql("postgres", "SELECT pg_reload_conf()");
+    }
     m_server.createDatabase("bench");
     server::ServerConnection admin(m_server.adminConninfo("bench"));
     server::serverInit(admin);
@@ -56,6 +63,11 @@ std::string benchServerCandidateName(int slot) {
 
 BenchServer& benchServer() {
     static BenchServer instance;
+    return instance;
+}
+
+BenchServer& benchPrimaryWithStandby() {
+    static BenchServer instance(/*withStandby=*/true);
     return instance;
 }
 

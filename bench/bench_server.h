@@ -16,7 +16,9 @@ namespace urna::bench {
 
 class BenchServer {
 public:
-    BenchServer();
+    // withStandby: a primary with a durable synchronous standby (pg_basebackup -R), every commit
+    // waiting for the standby's flush as the two-server setup's kiosks do.
+    explicit BenchServer(bool withStandby = false);
     // A kiosk's connection string (its password in the password file) and its store.
     std::string kioskConninfo() const;
     std::unique_ptr<server::ServerElection> kiosk() const;
@@ -29,9 +31,12 @@ private:
     test::TestServer m_server{/*durable=*/true};
     std::mutex m_proxiesMutex;  // kiosks on several threads ask for them
     std::map<std::chrono::milliseconds, std::string> m_proxyFolders;
+    std::unique_ptr<test::TestServer> m_standby;
 };
 
 BenchServer& benchServer();
+// The primary with its synchronous standby.
+BenchServer& benchPrimaryWithStandby();
 // The name stored in slot (1-based) of every post, windows-1251.
 std::string benchServerCandidateName(int slot);
 

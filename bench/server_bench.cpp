@@ -65,6 +65,15 @@ void BM_ServerVoteOverNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on a primary whose every commit waits for its synchronous standby's flush.
+void BM_ServerVoteWithStandby(benchmark::State& state) {
+    auto kiosk = bench::benchPrimaryWithStandby().kiosk();
+    const int64_t version = kiosk->listsVersion();
+    for (auto _ : state)
+        kiosk->castVote(PostId::Prezident, 3, version);
+}
+BENCHMARK(BM_ServerVoteWithStandby)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A new name's check-in: the marker test, then the marker written.
 void BM_FolderCheckIn(benchmark::State& state) {
     test::KioskDir kiosk;
@@ -90,6 +99,14 @@ void BM_ServerCheckInOverNetwork(benchmark::State& state) {
     serverCheckIn(state, true);
 }
 BENCHMARK(BM_ServerCheckIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ServerCheckInWithStandby(benchmark::State& state) {
+    auto kiosk = bench::benchPrimaryWithStandby().kiosk();
+    static std::atomic<long long> n{0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kiosk->checkIn(voterName(2, ++n)).accepted);
+}
+BENCHMARK(BM_ServerCheckInWithStandby)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A results page's activation: the page's 20 names and 20 counts.
 void BM_FolderResults(benchmark::State& state) {

@@ -49,6 +49,7 @@ struct Problem {
         NotAMarker,
         UnfinishedMove,
         NoListsOnServer,
+        CommitsWaiting,
         // Seen by the committee as names or counts gone, with no word of the cause.
         FileMissing,
         NotAFile,

@@ -7,14 +7,41 @@
 
 #include <libpq-fe.h>
 
-// Every libpq function the program calls.
-#define URNA_LIBPQ_FUNCTIONS(X)                                                                \
-    X(PQclear)                                                                                 \
-    X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconninfoFree) X(PQconninfoParse)      \
-        X(PQconsumeInput) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetisnull) \
-            X(PQgetlength) X(PQgetResult) X(PQgetvalue) X(PQisBusy) X(PQntuples)               \
-                X(PQresultErrorField) X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) \
-                    X(PQsendQueryParams) X(PQsetNoticeProcessor) X(PQsocket) X(PQstatus)
+// Every libpq function the program calls, one a line (the formatter cannot settle on a layout of
+// the list, and a function added is then a line added).
+// clang-format off
+#define URNA_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQconnectPoll) \
+    X(PQconnectStartParams) \
+    X(PQconnectionUsedPassword) \
+    X(PQconninfo) \
+    X(PQconninfoFree) \
+    X(PQconninfoParse) \
+    X(PQconsumeInput) \
+    X(PQerrorMessage) \
+    X(PQfinish) \
+    X(PQflush) \
+    X(PQfreemem) \
+    X(PQgetisnull) \
+    X(PQgetlength) \
+    X(PQgetResult) \
+    X(PQgetvalue) \
+    X(PQhost) \
+    X(PQisBusy) \
+    X(PQntuples) \
+    X(PQparameterStatus) \
+    X(PQport) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQsendQuery) \
+    X(PQsendQueryParams) \
+    X(PQsetNoticeProcessor) \
+    X(PQsocket) \
+    X(PQsslInUse) \
+    X(PQstatus)
+// clang-format on
 
 namespace urna::server {
 
@@ -31,8 +58,10 @@ const LibPq& libpq();
 
 #ifndef URNA_LIBPQ_LOADER
 #define PQclear (::urna::server::libpq().PQclear)
-#define PQconnectdbParams (::urna::server::libpq().PQconnectdbParams)
+#define PQconnectPoll (::urna::server::libpq().PQconnectPoll)
+#define PQconnectStartParams (::urna::server::libpq().PQconnectStartParams)
 #define PQconnectionUsedPassword (::urna::server::libpq().PQconnectionUsedPassword)
+#define PQconninfo (::urna::server::libpq().PQconninfo)
 #define PQconninfoFree (::urna::server::libpq().PQconninfoFree)
 #define PQconninfoParse (::urna::server::libpq().PQconninfoParse)
 #define PQconsumeInput (::urna::server::libpq().PQconsumeInput)
@@ -44,8 +73,11 @@ const LibPq& libpq();
 #define PQgetlength (::urna::server::libpq().PQgetlength)
 #define PQgetResult (::urna::server::libpq().PQgetResult)
 #define PQgetvalue (::urna::server::libpq().PQgetvalue)
+#define PQhost (::urna::server::libpq().PQhost)
 #define PQisBusy (::urna::server::libpq().PQisBusy)
 #define PQntuples (::urna::server::libpq().PQntuples)
+#define PQparameterStatus (::urna::server::libpq().PQparameterStatus)
+#define PQport (::urna::server::libpq().PQport)
 #define PQresultErrorField (::urna::server::libpq().PQresultErrorField)
 #define PQresultErrorMessage (::urna::server::libpq().PQresultErrorMessage)
 #define PQresultStatus (::urna::server::libpq().PQresultStatus)
@@ -53,5 +85,6 @@ const LibPq& libpq();
 #define PQsendQueryParams (::urna::server::libpq().PQsendQueryParams)
 #define PQsetNoticeProcessor (::urna::server::libpq().PQsetNoticeProcessor)
 #define PQsocket (::urna::server::libpq().PQsocket)
+#define PQsslInUse (::urna::server::libpq().PQsslInUse)
 #define PQstatus (::urna::server::libpq().PQstatus)
 #endif

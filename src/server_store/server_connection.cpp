@@ -3,19 +3,19 @@
 #include <poll.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
 #include "base/error.h"
 #include "election/election_store.h"
 #include "server_store/conninfo.h"
+#include "server_store/server_connect.h"
 #include "server_store/server_errors.h"
 #include "server_store/server_schema.h"
 
 namespace urna::server {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // libpq's messages end in a line break and may continue on indented lines: one line for a box.
 std::string oneLine(std::string_view text) {
@@ -34,35 +34,18 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-void setOption(ConninfoOptions& options, const std::string& key, std::string value) {
-    for (auto& [name, current] : options) {
-        if (name == key) {
-            current = std::move(value);
-            return;
-        }
-    }
-    options.emplace_back(key, std::move(value));
-}
-
-// Waits until the socket is ready for events or the deadline passes; false on the deadline.
-bool waitFor(int socket, short events, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd polled{socket, events, 0};
-        const int ready = poll(&polled, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return true;
-        if (ready == 0)
-            return false;
-        if (errno != EINTR)
-            return true;  // the next libpq call reports what is wrong with the socket
-    }
-}
-
 void ignoreNotice(void*, const char*) {}
+
+// libpq's reading of connect_timeout (0 or none: no limit; less than 2: 2), but never unlimited.
+int connectTimeoutOf(const ConninfoOptions& options) {
+    const std::string given = optionValue(options, "connect_timeout");
+    int seconds = 0;
+    const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), seconds);
+    if (given.empty() || error != std::errc() || end != given.data() + given.size() ||
+        seconds <= 0 || seconds > 3600)
+        return kConnectTimeoutSeconds;
+    return std::max(seconds, 2);
+}
 
 bool holdsNul(const std::string& text) {
     return text.find('\0') != std::string::npos;
@@ -132,8 +115,6 @@ bool ServerConnection::open(bool signingIn) {
     } catch (const Error& error) {
         fail(Failure::Broken, error.message());
     }
-    if (optionValue(options, "connect_timeout").empty())
-        setOption(options, "connect_timeout", std::to_string(kConnectTimeoutSeconds));
     std::string serverOptions = optionValue(options, "options");
     serverOptions += " -c statement_timeout=" + std::to_string(kStatementTimeoutMilliseconds);
     // The schema's functions refuse a kiosk that speaks another version, saying which to update.
@@ -143,40 +124,61 @@ bool ServerConnection::open(bool signingIn) {
     setOption(options, "client_encoding", "UTF8");
     if (optionValue(options, "application_name").empty())
         setOption(options, "application_name", "urna");
+    // Only the primary takes votes: libpq passes over a standby (and, in a list, tries the next).
+    if (m_onlyHost) {
+        options = withHostsFrom(std::move(options), {*m_onlyHost}, 0);
+        setOption(options, "target_session_attrs", "any");
+    } else if (optionValue(options, "target_session_attrs").empty()) {
+        setOption(options, "target_session_attrs", "read-write");
+    }
     if (m_credentials) {
         setOption(options, "user", m_credentials->user);
         setOption(options, "password", m_credentials->password);
     }
 
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (const auto& [name, value] : options) {
-        keywords.push_back(name.c_str());
-        values.push_back(value.c_str());
+    // The string's connect_timeout, if any, is the deadline for the whole list, as ours is.
+    const int connectSeconds = connectTimeoutOf(options);
+    OpenedConnection opened;
+    std::optional<std::string> refused;
+    try {
+        opened = openWithin(options, Clock::now() + std::chrono::seconds(connectSeconds));
+    } catch (const Error& error) {
+        refused = error.message();
     }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
-    for (auto& [name, value] : options) {
-        if (name == "password")
-            sodium_memzero(value.data(), value.size());
-    }
+    wipePassword(options);
+    if (refused)
+        fail(Failure::Broken, *refused);
+    m_connection = opened.connection;
+    m_hosts = std::move(opened.hosts);
+    m_label = opened.label;
     // The server's notices (a shutdown's warning) are no business of the kiosk's output.
     if (m_connection)
         PQsetNoticeProcessor(m_connection, &ignoreNotice, nullptr);
-    if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
+    if (!m_connection)
+        fail(Failure::Broken, unreachableMessage(m_label, noAnswerCause(connectSeconds)));
+    if (PQstatus(m_connection) != CONNECTION_OK) {
         // The server asked for the password and did not take it.
-        if (signingIn && m_connection && PQconnectionUsedPassword(m_connection)) {
+        if (signingIn && PQconnectionUsedPassword(m_connection)) {
             disconnect();
             return false;
         }
-        const std::string cause = m_connection ? oneLine(PQerrorMessage(m_connection)) : "";
-        fail(Failure::Broken, unreachableMessage(m_label, cause));
+        fail(Failure::Broken, unreachableMessage(m_label, oneLine(PQerrorMessage(m_connection))));
     }
+    afterConnect();
+    return true;
+}
+
+void ServerConnection::afterConnect() {
+    // What was reached, not only what the string asked for: a service file or PGHOST may lead
+    // over the network, and a standby may have been reached where one host was named.
+    if (!isLocalServer(PQhost(m_connection)) && !PQsslInUse(m_connection))
+        fail(Failure::Broken, unencryptedMessage(m_label));
+    const char* hotStandby = PQparameterStatus(m_connection, "in_hot_standby");
+    if (!m_onlyHost && hotStandby && std::string_view(hotStandby) == "on")
+        fail(Failure::Broken, readOnlyMessage(m_label));
     // A person's sign-in is checked by the server, or it is no sign-in at all.
     if (m_credentials && !PQconnectionUsedPassword(m_connection))
         fail(Failure::Broken, unverifiedSignInMessage(m_label));
-    return true;
 }
 
 ServerResult ServerConnection::run(std::string_view sql,
@@ -219,7 +221,7 @@ PGresult* ServerConnection::awaitResult() {
     for (int flushed; (flushed = PQflush(m_connection)) != 0;) {
         if (flushed < 0)
             fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
-        if (!waitFor(socket, POLLIN | POLLOUT, deadline))
+        if (!waitForSocket(socket, POLLIN | POLLOUT, deadline))
             fail(Failure::Broken, noReplyMessage(m_label));
         if (!PQconsumeInput(m_connection))
             fail(Failure::Broken, lostMessage(m_label, oneLine(PQerrorMessage(m_connection))));
@@ -233,7 +235,7 @@ PGresult* ServerConnection::awaitResult() {
     };
     for (;;) {
         while (PQisBusy(m_connection)) {
-            if (!waitFor(socket, POLLIN, deadline)) {
+            if (!waitForSocket(socket, POLLIN, deadline)) {
                 PQclear(kept);
                 fail(Failure::Broken, noReplyMessage(m_label));
             }
@@ -268,6 +270,10 @@ PGresult* ServerConnection::awaitResult() {
     // Class 57 is the server going down or cancelling from outside: the connection is done.
     if (state.starts_with("57") && state != "57014")
         fail(Failure::Broken, lostMessage(m_label, cause));
+    // A read-only transaction: this server is (or has become) a standby. The next statement
+    // connects anew, to the list's writable server.
+    if (state == kReadOnlyState)
+        fail(Failure::Broken, readOnlyMessage(m_label));
     if (state == kListsChangedState)
         throw ListsChangedError(refusalMessage(m_label, state, cause));
     if (state == kPollsClosedState)

@@ -13,9 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "server_store/conninfo.h"
+
 namespace urna::server {
 
-// How long a connection attempt and a statement may take; the window never waits longer.
+// How long a connection attempt (to the whole host list: a connect_timeout in the string replaces
+// it) and a statement may take; the window never waits longer.
 inline constexpr int kConnectTimeoutSeconds = 5;
 inline constexpr int kStatementTimeoutMilliseconds = 5000;
 // The client gives the server's own statement time-out a second to report before it gives up.
@@ -72,11 +75,21 @@ public:
     // Runs a script of several statements without parameters (schema set-up: fixed text only).
     void runScript(std::string_view sql);
 
-    // "host:port" as the connection string gives them (a socket folder stands for the host).
+    // "host:port" of the server this connection reached or last failed to reach; before the
+    // first connection, those the connection string gives (a socket folder stands for a host).
     const std::string& serverLabel() const { return m_label; }
+    // The servers the connection string lists, as libpq took them at the last connection.
+    const std::vector<ServerHost>& listedHosts() const { return m_hosts; }
+    // From now on connects to this one server of the list, a standby too (server check).
+    void onlyHost(const ServerHost& host) {
+        disconnect();
+        m_onlyHost = host;
+    }
 
 private:
     bool open(bool signingIn);
+    // The checks of every new connection, on what was reached.
+    void afterConnect();
     PGresult* send(std::string_view sql, const std::vector<std::optional<std::string>>* params);
     PGresult* awaitResult();
     // Refused: the server answered with an error (its transaction rolled back) and the
@@ -87,6 +100,8 @@ private:
     std::string m_conninfo;
     std::optional<Credentials> m_credentials;
     std::string m_label;
+    std::vector<ServerHost> m_hosts;
+    std::optional<ServerHost> m_onlyHost;
     PGconn* m_connection = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "election/counts.h"
 #include "election/election_store.h"
 #include "server_store/server_connection.h"
+#include "server_store/server_replication.h"
 
 namespace urna::server {
 
@@ -60,7 +61,12 @@ public:
     explicit ServerElection(std::string conninfo, std::string exePath = {});
     ~ServerElection() override;
 
-    const std::string& serverLabel() const { return m_kiosk.serverLabel(); }
+    // The servers the kiosk's connection string lists, as its last connection took them.
+    const std::vector<ServerHost>& listedHosts() const { return m_kiosk.listedHosts(); }
+    // The server the operator's session reached while there is one, else the kiosk's.
+    const std::string& serverLabel() const {
+        return m_operator ? m_operator->serverLabel() : m_kiosk.serverLabel();
+    }
 
     // A post without a stored list keeps the reader's names, as readPageCandidates does.
     int64_t readCandidates(ElectionPage page, PageCandidates& names) override;
@@ -146,6 +152,9 @@ public:
     // Ends one of kioskSessions' sessions by its pid, waiting a little for it to go; any other
     // session (an operator's, a superuser's, another database's) is left alone.
     EndedSession endKioskSession(int pid);
+    // In server_replication.cpp: whether commits on the server wait for a standby, in the
+    // operator's session while there is one.
+    CommitWait commitWait();
 
 private:
     ServerConnection& operatorSession();

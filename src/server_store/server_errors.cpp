@@ -33,6 +33,22 @@ std::string noReplyMessage(std::string_view server) {
            " с. Попробуйте ещё раз";
 }
 
+std::string noAnswerCause(int seconds) {
+    return "сервер не ответил за " + std::to_string(seconds) + " с";
+}
+
+std::string readOnlyMessage(std::string_view server) {
+    return named(server) +
+           " только читает (это резервный сервер). Ничего не записано, попробуйте ещё раз: киоск "
+           "подключится к основному";
+}
+
+std::string unencryptedMessage(std::string_view server) {
+    return named(server) +
+           " доступен по сети, а связь с ним не зашифрована: укажите sslmode=verify-full в строке "
+           "подключения, в службе (service) или в PGSSLMODE";
+}
+
 std::string nulInTextMessage() {
     return "Текст содержит нулевой символ, сервер выборов его не примет";
 }

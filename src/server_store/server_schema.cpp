@@ -611,6 +611,20 @@ REVOKE ALL ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer) FR
 GRANT EXECUTE ON FUNCTION urna.kiosk_sessions(), urna.end_kiosk_session(integer)
     TO urna_operator;
 
+-- Whether commits wait for a standby, and how many standbys are in step: the replication
+-- statistics show a standby's state to pg_read_all_stats only, so the owner reads them here and
+-- tells the logins no more than that. A session that commits without waiting (synchronous_commit
+-- off or local) waits for no standby.
+CREATE OR REPLACE FUNCTION urna.commit_wait(OUT standby_names text, OUT standbys_in_sync integer)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE WHEN current_setting('synchronous_commit') IN ('off', 'local') THEN ''
+                ELSE current_setting('synchronous_standby_names') END,
+           (SELECT count(*)::integer FROM pg_stat_replication
+                WHERE sync_state IN ('sync', 'quorum') AND state = 'streaming')
+$$;
+REVOKE ALL ON FUNCTION urna.commit_wait() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION urna.commit_wait() TO urna_kiosk, urna_operator;
+
 -- What the database itself lets every role do, cut to what the election's roles need: a login
 -- in neither group does not connect; no role makes temporary tables, large objects or objects
 -- in the schema public; none reads the server's statistics (how many rows a table has had
@@ -667,7 +681,7 @@ BEGIN
     EXECUTE format('GRANT SELECT (%s) ON pg_catalog.pg_class TO PUBLIC', visible_columns);
     -- What the owner's functions use of it: the kiosks' sessions, seen whole, and ending one;
     -- the advisory locks, for a function that serialises on one.
-    GRANT SELECT ON pg_catalog.pg_stat_activity TO urna_owner;
+    GRANT SELECT ON pg_catalog.pg_stat_activity, pg_catalog.pg_stat_replication TO urna_owner;
     IF NOT pg_has_role('urna_owner', 'pg_read_all_stats', 'MEMBER') THEN
         GRANT pg_read_all_stats TO urna_owner;
     END IF;
@@ -677,7 +691,8 @@ BEGIN
     FOR object IN
         SELECT p.oid::regprocedure AS name FROM pg_catalog.pg_proc p
         WHERE p.pronamespace = 'pg_catalog'::regnamespace
-          AND (p.proname IN ('pg_stat_get_activity', 'pg_terminate_backend')
+          AND (p.proname IN ('pg_stat_get_activity', 'pg_stat_get_wal_senders',
+                             'pg_terminate_backend')
                OR p.proname LIKE 'pg\_advisory\_%' OR p.proname LIKE 'pg\_try\_advisory\_%')
     LOOP
         EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO urna_owner', object.name);

@@ -2,10 +2,27 @@
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "folder_store/folder_election_state.h"
 #include "folder_store/paths.h"
 
 namespace urna::server {
+namespace {
+
+// A promoted standby keeps the old primary's synchronous_standby_names: every commit then waits
+// for a standby that is not there, and every press on every kiosk fails after its time-out.
+Problem commitsWaitingProblem(const std::string& server, const std::string& standbyNames) {
+    return {Problem::Kind::CommitsWaiting, server, std::nullopt, 0,
+            "на сервере выборов " + server +
+                " каждая запись ждёт подтверждения резервного сервера (synchronous_standby_names "
+                "= '" +
+                standbyNames +
+                "'), а ни один резервный сервер не подключён: ни отметка, ни голос не будут "
+                "записаны. Запустите резервный сервер или очистите synchronous_standby_names "
+                "(ALTER SYSTEM SET synchronous_standby_names = ''; SELECT pg_reload_conf())"};
+}
+
+}  // namespace
 
 ElectionState readElectionState(ServerElection& election, std::string_view exePath) {
     const ServerSnapshot snapshot = election.snapshot();
@@ -31,6 +48,15 @@ ElectionState readElectionState(ServerElection& election, std::string_view exePa
                                       " не задан ни один список кандидатов: загрузите их "
                                       "(urna-operator lists import) или задайте на страницах "
                                       "настроек киоска"});
+    }
+    // The counts are read: a server that cannot say whether commits wait (a schema from before
+    // the question) is one more problem, not the end of the status.
+    try {
+        if (const CommitWait wait = election.commitWait(); wait.blocked())
+            state.problems.push_back(commitsWaitingProblem(state.server, wait.standbyNames));
+    } catch (const Error& error) {
+        state.problems.push_back(
+            {Problem::Kind::CommitsWaiting, state.server, std::nullopt, 0, error.message()});
     }
     checkSettingsFile(state, exePath);
     return state;

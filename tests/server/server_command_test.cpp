@@ -59,6 +59,13 @@ TEST(ServerCommand, RefusesWhatMustNotBeStored) {
         {"hostaddr=10.0.0.5", "sslmode=verify-full"},
         {"host=/run/urna dbname='unclosed", "Строка подключения к серверу выборов неверна"},
         {"host=/run/urna\ndbname=urna", "должна быть одной строкой"},
+        // A list of servers writes to the primary only.
+        {"host=/run/a,/run/b dbname=urna", "укажите в ней target_session_attrs=read-write"},
+        {"host=/run/a,/run/b target_session_attrs=any", "вместо target_session_attrs=any"},
+        {"host=/run/a,/run/b target_session_attrs=read-only", "target_session_attrs=read-write"},
+        {"host=/run/a,/run/b target_session_attrs=standby", "target_session_attrs=read-write"},
+        {"host=/run/a port=1,2 target_session_attrs=prefer-standby",
+         "target_session_attrs=read-write"},
     };
     for (const Case& c : cases) {
         KioskDir dir;
@@ -68,13 +75,23 @@ TEST(ServerCommand, RefusesWhatMustNotBeStored) {
         EXPECT_EQ(run.err.find("kiosk-secret"), std::string::npos) << run.err;
         EXPECT_FALSE(fileExists(operatorSettingsPath(dir.exePath()))) << c.conninfo;
     }
-    // Accepted: a socket folder, the loopback address, a network host with a checked certificate.
-    for (const char* conninfo :
-         {"host=/run/urna", "host=127.0.0.1 port=5433", "dbname=urna",
-          "host=vybory.school.local sslmode=verify-full sslrootcert=/etc/urna/ca.crt"}) {
+    // Accepted: a socket folder, the loopback address, a network host with a checked certificate,
+    // a primary and its standby. The message names each server.
+    const Case accepted[] = {
+        {"host=/run/urna", "/run/urna:5432"},
+        {"host=127.0.0.1 port=5433", "127.0.0.1:5433"},
+        {"dbname=urna", ":5432"},
+        {"host=vybory.school.local sslmode=verify-full sslrootcert=/etc/urna/ca.crt",
+         "vybory.school.local:5432"},
+        {"host=a.school.local,b.school.local hostaddr=10.0.0.5,10.0.0.6 port=5433,5434 "
+         "sslmode=verify-full target_session_attrs=read-write",
+         "a.school.local:5433, b.school.local:5434"},
+    };
+    for (const Case& c : accepted) {
         KioskDir dir;
-        EXPECT_EQ(serverCommand({"set", conninfo, "--kiosk", dir.folder()}).exitCode, 0)
-            << conninfo;
+        const ProgramRun run = serverCommand({"set", c.conninfo, "--kiosk", dir.folder()});
+        EXPECT_EQ(run.exitCode, 0) << c.conninfo << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string(c.errorPart) + " задан"), std::string::npos) << run.err;
     }
 }
 

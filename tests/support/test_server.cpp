@@ -65,7 +65,7 @@ int startWatchdog(const std::string& pgCtl, const std::string& dataFolder,
 
 }  // namespace
 
-TestServer::TestServer(bool durable, int port) : m_port(port) {
+void TestServer::makeFolder() {
     // A short fixed parent: the socket's path must stay within the 107 bytes of a unix address,
     // and under root the postgres user must be able to reach the folder.
     char pattern[] = "/tmp/urna-pg-XXXXXX";
@@ -84,9 +84,9 @@ TestServer::TestServer(bool durable, int port) : m_port(port) {
         throw std::runtime_error("cannot create " + m_passwordFile);
     close(fd);
     m_watchdog = startWatchdog(kBinFolder + "/pg_ctl", m_dataFolder, m_folder, m_passwordFile);
+}
 
-    run(kBinFolder + "/initdb",
-        "-D " + m_dataFolder + " -U " + kAdmin + " -A trust -E UTF8 --locale=C --no-sync", true);
+void TestServer::appendSettings(bool durable) {
     // Socket only, in the private folder.
     appendToFile(m_dataFolder + "/postgresql.conf",
                  "listen_addresses = ''\n"
@@ -100,10 +100,46 @@ TestServer::TestServer(bool durable, int port) : m_port(port) {
                      (durable ? "on" : "off") +
                      "\n"
                      "max_connections = 60\n");
+}
+
+TestServer::TestServer(bool durable, int port) : m_port(port) {
+    makeFolder();
+    run(kBinFolder + "/initdb",
+        "-D " + m_dataFolder + " -U " + kAdmin + " -A trust -E UTF8 --locale=C --no-sync", true);
+    appendSettings(durable);
     std::ofstream(m_dataFolder + "/pg_hba.conf", std::ios::trunc)
         << "local all " << kAdmin << " trust\n"
+        << "local replication " << kAdmin << " trust\n"
         << "local all all scram-sha-256\n";
     start();
+}
+
+TestServer::TestServer(const TestServer& primary, const std::string& standbyName, bool durable)
+    : m_port(kDefaultPort) {
+    makeFolder();
+    becomeStandbyOf(primary, standbyName, durable);
+}
+
+void TestServer::becomeStandbyOf(const TestServer& primary, const std::string& standbyName,
+                                 bool durable) {
+    if (m_running) {
+        run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -m immediate -w stop", true);
+        m_running = false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dataFolder, ignored);
+    // The standby's name goes into primary_conninfo with the rest of the string.
+    run(kBinFolder + "/pg_basebackup",
+        "-D " + m_dataFolder + " -R -X stream -c fast --no-sync -d postgresql:///postgres?host=" +
+            primary.socketFolder() + "&port=" + std::to_string(primary.port()) + "&user=" + kAdmin +
+            "&application_name=" + standbyName,
+        true);
+    appendSettings(durable);
+    start();
+}
+
+void TestServer::promote() {
+    run(kBinFolder + "/pg_ctl", "-D " + m_dataFolder + " -w -t 60 promote", true);
 }
 
 TestServer::~TestServer() {

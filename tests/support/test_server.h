@@ -14,6 +14,10 @@ public:
     // tests crash the server, not the machine); benchmarks ask for a durable one. The port names
     // the socket; a test that adds a TCP listener picks a free one.
     explicit TestServer(bool durable = false, int port = kDefaultPort);
+    // A standby of primary, made as an administrator makes one (pg_basebackup -R, which copies
+    // the primary's settings, synchronous_standby_names included), that names itself
+    // standbyName to the primary; started, streaming from the primary.
+    TestServer(const TestServer& primary, const std::string& standbyName, bool durable = false);
     // Stops the server and removes its folder. A program that ends without it (a crash, a kill)
     // leaves that to a watchdog process, which does it once the program is gone.
     ~TestServer();
@@ -42,6 +46,12 @@ public:
     void stopImmediately();
     void start();
     bool running() const { return m_running; }
+    // A standby made the primary (pg_ctl promote), once it takes writes.
+    void promote();
+    // Stopped (if running), its data replaced by a new copy of primary's, and started as
+    // primary's standby: a failed primary rebuilt.
+    void becomeStandbyOf(const TestServer& primary, const std::string& standbyName,
+                         bool durable = false);
 
     // A password file (0600) that the tests' connection strings name with passfile=.
     const std::string& passwordFile() const { return m_passwordFile; }
@@ -54,6 +64,10 @@ public:
 
 private:
     std::string run(const std::string& program, const std::string& arguments, bool asServer);
+    // The private folder, its password file and the watchdog that removes them.
+    void makeFolder();
+    // What this server's postgresql.conf adds to (or, for a standby, overrides in) the copy.
+    void appendSettings(bool durable);
 
     int m_port;
     std::string m_folder;  // ends without "/"

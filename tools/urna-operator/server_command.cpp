@@ -13,6 +13,7 @@
 #include "folder_store/paths.h"
 #include "password_file.h"
 #include "people_text.h"
+#include "server_check.h"
 #include "server_store/conninfo.h"
 #include "server_store/server_connection.h"
 #include "server_store/server_election.h"
@@ -40,9 +41,14 @@ constexpr const char* kHelp =
     "         пароль учётной записи киоска (без эха) и записывает его в файл паролей того, кто\n"
     "         её запустил (~/.pgpass, права 0600); запустите её от имени пользователя киоска.\n"
     "         Пустой пароль (Enter) оставляет файл паролей как есть: например, для сертификата\n"
-    "         клиента. К серверу по сети — только с sslmode=verify-full.\n"
+    "         клиента. К серверу по сети — только с sslmode=verify-full. Основной и резервный\n"
+    "         серверы — списком с target_session_attrs=read-write, например\n"
+    "           \"host=a.school.local,b.school.local dbname=urna user=kiosk1\n"
+    "            sslmode=verify-full target_session_attrs=read-write\"\n"
     "  off    киоск в ПАПКЕ снова ведёт выборы в своей папке.\n"
-    "  check  подключается к серверу так же, как киоск в ПАПКЕ, и говорит, готов ли сервер.\n"
+    "  check  подключается к серверу так же, как киоск в ПАПКЕ, и говорит, готов ли сервер и\n"
+    "         ждёт ли каждая запись резервного сервера; для нескольких серверов в строке —\n"
+    "         какой из них основной, какой резервный.\n"
     "  init   создаёт на сервере схему выборов и роли urna_kiosk и urna_operator или обновляет\n"
     "         их, не меняя данных. Строка называет базу и суперпользователя (по умолчанию\n"
     "         переменные libpq: PGHOST, PGDATABASE, PGUSER...), например:\n"
@@ -111,23 +117,6 @@ int removeServer(const std::string& settingsPath) {
             stderr, "Сервер выборов снят: киоск, запущенный заново, ведёт выборы в своей папке.\n");
     else
         std::fprintf(stderr, "Сервер выборов не был задан: киоск ведёт выборы в своей папке.\n");
-    return kExitOk;
-}
-
-int checkServer(const std::string& exePath) {
-    const std::optional<std::string> conninfo = readServerConninfo(exePath);
-    if (!conninfo) {
-        std::printf("Сервер выборов не задан: киоск ведёт выборы в своей папке.\n");
-        return kExitOk;
-    }
-    server::ServerElection election(*conninfo);
-    const int schema = election.schemaVersion();
-    std::printf("%s.\n", server::schemaVersionsText(schema).c_str());
-    if (schema != server::kSchemaVersion)
-        return kExitProblem;
-    const int64_t version = election.listsVersion();
-    std::printf("Сервер выборов %s отвечает киоску; версия списков кандидатов: %s.\n",
-                election.serverLabel().c_str(), listsVersionText(version).c_str());
     return kExitOk;
 }
 
