@@ -29,9 +29,12 @@ protected:
 TEST_F(CommitWaitTest, ASingleServerWaitsForNoStandbyAndAnOldSchemaIsAProblem) {
     const Outcome check = run({"server", "check"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
-    EXPECT_EQ(check.out, "Сервер выборов " + testServer().socketFolder() +
-                             ":5432 отвечает киоску; версия списков кандидатов: 0.\n"
-                             "Записи не ждут резервного сервера.\n");
+    EXPECT_EQ(check.out,
+              "Схема выборов: на сервере версия 6, у этой программы версия 6.\n"
+              "Сервер выборов " +
+                  testServer().socketFolder() +
+                  ":5432 отвечает киоску; версия списков кандидатов: 0.\n"
+                  "Записи не ждут резервного сервера.\n");
 
     adminSql("DROP FUNCTION urna.commit_wait()");
     const Outcome status = run({"status", "--password-stdin"});

@@ -152,7 +152,8 @@ TEST(ServerCommand, SetWritesTheKioskPasswordIntoThePasswordFile) {
         const char* lines;
     };
     const Case cases[] = {
-        {"host=a.school,b.school port=5433,5434 dbname=urna user=kiosk1 sslmode=verify-full",
+        {"host=a.school,b.school port=5433,5434 dbname=urna user=kiosk1 sslmode=verify-full "
+         "target_session_attrs=read-write",
          "a.school:5433:urna:kiosk1:pw\nb.school:5434:urna:kiosk1:pw\n"},
         {"host=/var/run/postgresql dbname=urna user=kiosk1", "localhost:5432:urna:kiosk1:pw\n"},
         {"hostaddr=127.0.0.1 port=6000 user=k:1", "127.0.0.1:6000:k\\:1:k\\:1:pw\n"},

@@ -92,6 +92,8 @@ void PrimaryAndStandby::SetUp() {
     primary().createDatabase(m_database);
     server::ServerConnection admin(primary().adminConninfo(m_database));
     server::serverInit(admin);
+    // The kiosk processes check their voters in as fast as they can, as many kiosks would.
+    admin.run("UPDATE urna.settings SET check_in_interval = '0'");
     waitForReplay();
 }
 

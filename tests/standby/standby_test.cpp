@@ -151,14 +151,17 @@ TEST_F(TwoServers, AStandbyListedFirstIsPassedOverAndServerCheckNamesEach) {
 
     const Outcome check = runOperatorOn(conninfo, {"server", "check"});
     EXPECT_EQ(check.exitCode, 0) << check.err << check.out;
-    EXPECT_EQ(check.out, "Сервер выборов " + label(primary()) +
-                             " отвечает киоску; версия списков кандидатов: 0.\n"
-                             "Каждая запись ждёт подтверждения резервного сервера "
-                             "(synchronous_standby_names = 'standby1'); синхронных резервных "
-                             "серверов подключено: 1.\n"
-                             "Серверы строки подключения:\n  " +
-                             label(standby()) + " — резервный (только читает)\n  " +
-                             label(primary()) + " — основной\n");
+    EXPECT_EQ(check.out,
+              "Схема выборов: на сервере версия 6, у этой программы версия 6.\n"
+              "Сервер выборов " +
+                  label(primary()) +
+                  " отвечает киоску; версия списков кандидатов: 0.\n"
+                  "Каждая запись ждёт подтверждения резервного сервера "
+                  "(synchronous_standby_names = 'standby1'); синхронных резервных "
+                  "серверов подключено: 1.\n"
+                  "Серверы строки подключения:\n  " +
+                  label(standby()) + " — резервный (только читает)\n  " + label(primary()) +
+                  " — основной\n");
 
     // The standby named alone, even with any session taken: a read-only server is no kiosk's.
     server::ServerElection onStandby("host=" + standby().socketFolder() + " dbname=" + database() +
