@@ -1,8 +1,8 @@
-// The README's "Several kiosks" steps, run as written on a fresh throwaway cluster: every fenced
-// block of "Step by step", in order, with only the server's host, address, network and folders
-// put in for this machine's. The system's commands that a test cannot run (sudo, systemctl,
-// apt-get) are stand-ins that do the same to the throwaway cluster. A README edit that breaks the
-// steps fails here; new blocks and new logins are run as they come.
+// The several-kiosks guide's steps (docs/several-kiosks.md), run as written on a fresh throwaway
+// cluster: every fenced block of "Step by step", in order, with only the server's host, address,
+// network and folders put in for this machine's. The system's commands that a test cannot run
+// (sudo, systemctl, apt-get) are stand-ins that do the same to the throwaway cluster. An edit that
+// breaks the steps fails here; new blocks and new logins are run as they come.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,17 +41,16 @@ struct Block {
 std::string section(const std::string& text, const std::string& heading, const char* next) {
     const size_t begin = text.find("\n" + heading + "\n");
     if (begin == std::string::npos)
-        throw std::runtime_error("README.md has no \"" + heading + "\"");
+        throw std::runtime_error("docs/several-kiosks.md has no \"" + heading + "\"");
     const size_t end = text.find(next, begin + heading.size() + 2);
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
 std::vector<Block> stepBlocks() {
-    std::ifstream in(std::string(URNA_SOURCE_DIR) + "/README.md");
+    std::ifstream in(std::string(URNA_SOURCE_DIR) + "/docs/several-kiosks.md");
     std::stringstream whole;
     whole << in.rdbuf();
-    const std::string steps =
-        section(section(whole.str(), "## Several kiosks", "\n## "), "### Step by step", "\n### ");
+    const std::string steps = section(whole.str(), "## Step by step", "\n## ");
     std::vector<Block> blocks;
     std::istringstream lines(steps);
     std::string line, prose;
