@@ -11,20 +11,10 @@
 #include "base/codec.h"
 #include "base/error.h"
 #include "server_store/server_election.h"
+#include "support/error_of.h"
 #include "support/test_server.h"
 
 namespace urna::test {
-
-// The message of the urna::Error that the call raises, or "(no error)".
-template <typename Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 // A post's list of the given names (UTF-8) in slots 1, 2, ... and the empty-slot mark in the rest.
 inline CandidateList candidateList(std::initializer_list<const char*> utf8Names) {

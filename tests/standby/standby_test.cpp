@@ -20,6 +20,7 @@
 #include "server_store/server_election.h"
 #include "standby/standby_pair.h"
 #include "support/child_program.h"
+#include "support/error_of.h"
 #include "support/kiosk_dir.h"
 
 namespace urna::test {
@@ -27,16 +28,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-template <typename Call>
-std::string errorOf(Call&& call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
 }
 
 bool isVote(const std::string& line) {

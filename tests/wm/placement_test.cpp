@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 #include <optional>
 
@@ -62,9 +61,7 @@ TEST(Placement, TheSettingsImagePutsSetupPage1At200And100EveryTime) {
     test::KioskSession session;
     storeOperatorSettings(operatorSettingsPath(session.dir().exePath()), "admin", "секрет");
     QWidget* index = session.window("Index");
-    test::typeInto(test::named<QLineEdit>(index, "InLogEdit"), "admin");
-    test::typeInto(test::named<QLineEdit>(index, "InPassEdit"), "секрет");
-    test::click(test::widgetNamed(index, "InEnterBtn"));
+    test::signInOnMainWindow(session.kiosk(), "admin", "секрет");
     QWidget* setup = session.window("OptionsForm1");
     for (int time = 1; time <= 2; ++time) {
         SCOPED_TRACE(time);

@@ -5,7 +5,6 @@
 // designed places of some windows run off the screen.
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -76,9 +75,7 @@ TEST(Screens, TheSettingsImagePutsSetupPage1InsideTheScreen) {
     test::KioskSession session;
     storeOperatorSettings(operatorSettingsPath(session.dir().exePath()), "admin", "секрет");
     QWidget* index = session.window("Index");
-    test::typeInto(test::named<QLineEdit>(index, "InLogEdit"), "admin");
-    test::typeInto(test::named<QLineEdit>(index, "InPassEdit"), "секрет");
-    test::click(test::widgetNamed(index, "InEnterBtn"));
+    test::signInOnMainWindow(session.kiosk(), "admin", "секрет");
     QWidget* setup = session.window("OptionsForm1");
     test::click(test::widgetNamed(index, "InOptionsPic"));
     const std::optional<QRect> frame = settledFrame(setup);
