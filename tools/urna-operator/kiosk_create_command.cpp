@@ -197,21 +197,12 @@ int create(const std::string& given, bool passwordFromStdin) {
 }  // namespace
 
 int runKioskCreateCommand(int argc, char** argv) {
-    const std::optional<Arguments> arguments =
-        parseArguments(argc, argv, 1, {kPasswordStdin}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (arguments->operands.size() > 1)
-        return usageError(kVerb, "нужна одна папка киоска");
-    try {
-        return create(kioskFolderOperand(*arguments), arguments->has(kPasswordStdin.name));
-    } catch (const Error& error) {
-        return fail(kVerb, error.message() + "; папка киоска не создана");
-    }
+    return runOnKioskFolderOperand(
+        argc, argv, {kVerb, kHelp, {kPasswordStdin}},
+        [](const Arguments& arguments, const std::string& folder) {
+            return create(folder, arguments.has(kPasswordStdin.name));
+        },
+        "; папка киоска не создана");
 }
 
 }  // namespace urna::tool

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,27 @@ std::string kioskFolderOperand(const Arguments& arguments) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+int runOnKioskFolderOperand(
+    int argc, char** argv, const VerbDefinition& verb,
+    const std::function<int(const Arguments& arguments, const std::string& folder)>& subverb,
+    const std::string& afterError) {
+    const std::optional<Arguments> arguments =
+        parseArguments(argc, argv, 1, verb.options, verb.name);
+    if (!arguments)
+        return kExitUsage;
+    if (arguments->help) {
+        std::fputs(verb.help, stdout);
+        return kExitOk;
+    }
+    if (arguments->operands.size() > 1)
+        return usageError(verb.name, "нужна одна папка киоска");
+    try {
+        return subverb(*arguments, kioskFolderOperand(*arguments));
+    } catch (const Error& error) {
+        return fail(verb.name, error.message() + afterError);
+    }
 }
 
 std::optional<std::string> installedKioskProgram() {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "base/error.h"
 #include "command_line.h"
 #include "folder_store/paths.h"
 #include "kiosk_commands.h"
@@ -50,20 +49,9 @@ int run(const std::string& folder) {
 }  // namespace
 
 int runKioskRunCommand(int argc, char** argv) {
-    const std::optional<Arguments> arguments = parseArguments(argc, argv, 1, {}, kVerb);
-    if (!arguments)
-        return kExitUsage;
-    if (arguments->help) {
-        std::fputs(kHelp, stdout);
-        return kExitOk;
-    }
-    if (arguments->operands.size() > 1)
-        return usageError(kVerb, "нужна одна папка киоска");
-    try {
-        return run(kioskFolderOperand(*arguments));
-    } catch (const Error& error) {
-        return fail(kVerb, error.message());
-    }
+    return runOnKioskFolderOperand(
+        argc, argv, {kVerb, kHelp, {}},
+        [](const Arguments&, const std::string& folder) { return run(folder); });
 }
 
 }  // namespace urna::tool
