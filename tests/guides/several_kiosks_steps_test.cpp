@@ -292,7 +292,7 @@ protected:
             guideBlocks(guideSection(readGuide("several-kiosks.md"), "## Step by step", "## ")));
     }
     static void followTwoServers() {
-        followStepByStep();
+        ASSERT_NO_FATAL_FAILURE(followStepByStep());
         if (std::exchange(s_twoServersDone, true))
             return;
         const std::string section = twoServers();
