@@ -158,6 +158,19 @@ public:
         "Итоги будут видны после окончания голосования.";
     // Read anew on every call: urna-operator opens and closes the polls while kiosks run.
     virtual PollsState readPollsState() = 0;
+    struct PollsWithPage {
+        PollsState polls;
+        // The page's counts, read with the polls' state at one moment, names filled as
+        // readCandidatesAndTallies fills them; nothing when the store leaves them to the page's
+        // activation.
+        std::optional<PageTallyReads> tallies;
+    };
+    // The polls' state for a results page about to open before the close: a store on a server
+    // reads the page with it, in the same round trip (its counts where the server gives them to
+    // the caller), so that the page opens on them without asking again.
+    virtual PollsWithPage readPollsWithPage(ElectionPage /*page*/, PageCandidates& /*names*/) {
+        return {readPollsState(), std::nullopt};
+    }
     // The operator's only: on the folder, for the caller that checked the operator's password; on
     // a server, in the operator's session. Opening open polls or closing closed ones changes
     // nothing (the time of the change stays). Returns the state now.

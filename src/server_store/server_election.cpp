@@ -369,6 +369,32 @@ ElectionStore::PollsState ServerElection::readPollsState() {
     return pollsStateOf(m_kiosk.run("SELECT closed, changed_at FROM urna.polls_state()"));
 }
 
+ElectionStore::PollsWithPage ServerElection::readPollsWithPage(ElectionPage page,
+                                                               PageCandidates& names) {
+    ServerConnection& reader = m_operator ? *m_operator : m_kiosk;
+    const ServerResult result = reader.run(
+        "SELECT 'p', NULL::smallint, NULL::smallint, NULL::text, changed_at, closed "
+        "FROM urna.polls_state() "
+        "UNION ALL SELECT 'n', post, slot, name, NULL, NULL FROM urna.read_lists($1) "
+        "UNION ALL SELECT 'c', post, slot, NULL, count, NULL FROM urna.read_counts($1)",
+        {pagePostsArray(page)});
+    PollsWithPage read;
+    read.tallies.emplace();
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::string_view kind = result.text(row, 0);
+        if (kind == "p") {
+            read.polls.closed = result.boolean(row, 5);
+            if (!result.isNull(row, 4))
+                read.polls.changedAt = result.integer(row, 4);
+        } else if (kind == "n") {
+            takeName(result, row, 1, page, names);
+        } else {
+            takeCount(result, row, 1, 4, page, *read.tallies);
+        }
+    }
+    return read;
+}
+
 ElectionStore::PollsState ServerElection::setPollsClosed(bool closed) {
     return pollsStateOf(operatorSession().run("SELECT closed, changed_at FROM urna.set_polls($1)",
                                               {closed ? "true" : "false"}));

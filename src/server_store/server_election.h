@@ -103,6 +103,9 @@ public:
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override;
     PollsState readPollsState() override;
+    // One statement: the polls' state, the page's names and the counts the caller may read (a
+    // kiosk's login, none while the polls are open).
+    PollsWithPage readPollsWithPage(ElectionPage page, PageCandidates& names) override;
     // The operator's session only; the server keeps the time of the change.
     PollsState setPollsClosed(bool closed) override;
 
