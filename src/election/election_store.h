@@ -86,6 +86,19 @@ public:
     // new version.
     virtual int64_t storeLists(ElectionPage page,
                                const std::array<const CandidateList*, 2>& lists) = 0;
+    struct PageListsStored {
+        int64_t listsVersion = 0;
+        // Whether names holds the page's names as readCandidates would read them now: a store on
+        // a server reads them back in the round trip that stores; another leaves it to the ballot.
+        bool namesRead = false;
+    };
+    // A setup page's close: storeLists, and where the store can, the names read back with it
+    // (names: the ballot's, each the default of its read).
+    virtual PageListsStored storeListsReadingBack(ElectionPage page,
+                                                  const std::array<const CandidateList*, 2>& lists,
+                                                  PageCandidates& /*names*/) {
+        return {storeLists(page, lists), false};
+    }
 
     // The operator's sign-in (login windows-1251, password UTF-8); while it lasts the store may
     // store lists. endOperatorSession ends it.

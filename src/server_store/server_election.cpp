@@ -65,6 +65,23 @@ std::vector<std::pair<PostId, const CandidateList*>> allPosts(
     return posts;
 }
 
+// The given lists' posts as an array literal ("{1,2}") and their names in that order, as the store
+// functions take them; no names when no list is given.
+std::pair<std::string, std::vector<std::string>> storeArguments(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
+    std::string posts;
+    std::vector<std::string> names;
+    for (const auto& [post, list] : lists) {
+        if (!list)
+            continue;
+        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
+        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
+        for (const std::string& name : *list)
+            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
+    }
+    return {"{" + posts + "}", std::move(names)};
+}
+
 // The post's index and the slot in a row's columns column and column + 1, if they are a post and
 // slot this program knows.
 std::optional<std::pair<size_t, int>> postAndSlot(const ServerResult& result, int row,
@@ -245,6 +262,27 @@ int64_t ServerElection::storeLists(ElectionPage page,
     return *storePostLists(posts, false);
 }
 
+ElectionStore::PageListsStored ServerElection::storeListsReadingBack(
+    ElectionPage page, const std::array<const CandidateList*, 2>& lists, PageCandidates& names) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    const auto [postsArray, postNames] = storeArguments(posts);
+    if (postNames.empty())
+        return {storeLists(page, lists), false};
+    const ServerResult result = operatorSession().run(
+        "SELECT post, slot, name, lists_version FROM urna.store_lists_read_back($1, $2, $3)",
+        {postsArray, textArrayLiteral(postNames), pagePostsArray(page)});
+    PageListsStored stored;
+    // A store has rows for its posts; without them the ballot reads the names itself.
+    stored.namesRead = result.rows() > 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        stored.listsVersion = result.integer(row, 3);
+        takeName(result, row, 0, page, names);
+    }
+    return stored;
+}
+
 int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
     return *storePostLists(allPosts(lists), false);
 }
@@ -255,22 +293,13 @@ bool ServerElection::storeListsBeforeVoting(const std::array<const CandidateList
 
 std::optional<int64_t> ServerElection::storePostLists(
     const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly) {
-    std::string posts;
-    std::vector<std::string> names;
-    for (const auto& [post, list] : lists) {
-        if (!list)
-            continue;
-        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
-        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
-        for (const std::string& name : *list)
-            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
-    }
+    const auto [posts, names] = storeArguments(lists);
     if (names.empty())
         return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
     // (A NUL in a name is refused with the rest of the text by the connection.)
     if (!beforeVotingOnly) {
         return operatorSession()
-            .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+            .run("SELECT urna.store_lists($1, $2)", {posts, textArrayLiteral(names)})
             .integer(0, 0);
     }
     // One statement: the check sees the election as the statement starts, and the store follows
@@ -282,7 +311,7 @@ std::optional<int64_t> ServerElection::storePostLists(
         "SELECT CASE WHEN (SELECT voters FROM urna.election_status()) = 0 AND NOT EXISTS "
         "(SELECT FROM urna.read_counts($3::smallint[]) c WHERE c.count <> 0) "
         "THEN urna.store_lists($1, $2) END",
-        {"{" + posts + "}", textArrayLiteral(names), kAllPosts});
+        {posts, textArrayLiteral(names), kAllPosts});
     if (result.isNull(0, 0))
         return std::nullopt;
     return result.integer(0, 0);

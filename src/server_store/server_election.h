@@ -96,6 +96,10 @@ public:
     // transaction; the page's other post keeps its counts.
     int64_t storeLists(ElectionPage page,
                        const std::array<const CandidateList*, 2>& lists) override;
+    // The same, and the page's names read back in the statement that stores.
+    PageListsStored storeListsReadingBack(ElectionPage page,
+                                          const std::array<const CandidateList*, 2>& lists,
+                                          PageCandidates& names) override;
     // Signs in to the server as the operator's own login (the string's user replaced, the
     // password sent in the handshake only and kept for this session's reconnections): false when
     // the server refuses the login or password or the login is no operator's, an error when it

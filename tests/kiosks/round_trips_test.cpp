@@ -6,6 +6,7 @@
 #include "results/rezultaty.h"
 #include "results/rezultaty2.h"
 #include "server_store/server_connection.h"
+#include "setup/setup_page.h"
 #include "shell/main.h"
 
 namespace urna::test {
@@ -91,6 +92,17 @@ TEST_F(RoundTrips, EachOtherHandlerIsOneStatement) {
         << "results page 3";
     EXPECT_EQ(resultsCounts(kiosk, PostId::Prezident).mid(0, 2), (QStringList{"1", "1"}));
 
+    kiosk.Index->Show();
+    signInOnMainWindow(kiosk, kOperatorLogin, kOperatorPassword);
+    click(widgetNamed(kiosk.Index, "InOptionsPic"));
+    makeListOnSetupPage(kiosk, PostId::Prezident, {"Ильин Илья", "Кузнецова Катя"});
+    EXPECT_EQ(statementsOf(
+                  [&] { click(widgetNamed(&kiosk.setupPage(ElectionPage::Page1), "OpNextBtn1")); }),
+              1)
+        << "setup page close";
+    EXPECT_EQ(ballotNames(kiosk, PostId::Prezident).mid(0, 2),
+              (QStringList{"Ильин Илья", "Кузнецова Катя"}));
+    EXPECT_EQ(serverList(PostId::Prezident), "Ильин Илья|Кузнецова Катя|#|#|#|#|#|#|#|#");
     EXPECT_TRUE(boxes.take().empty());
 }
 
