@@ -60,6 +60,18 @@ public:
     // check. While the polls are closed it records nothing and raises PollsClosedError
     // (kPollsClosedText), before the roll is looked at.
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
+    struct CheckInWithLists {
+        CheckIn checkIn;
+        // The six posts' stored names at checkIn.listsVersion, where the store read them with
+        // the check-in; nothing: the ballot pages read them themselves.
+        std::optional<StoredLists> lists;
+    };
+    // checkIn at a kiosk whose ballots show the lists of shownListsVersion: a store on a server
+    // reads the lists with the check-in, in the same round trip, when other lists are stored.
+    virtual CheckInWithLists checkInShowing(std::string_view utf8Name,
+                                            int64_t /*shownListsVersion*/) {
+        return {checkIn(utf8Name), std::nullopt};
+    }
 
     enum class VoteOutcome {
         Counted,

@@ -203,21 +203,57 @@ int64_t ServerElection::listsVersion() {
 }
 
 ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
+    return checkInReading(utf8Name, std::nullopt).checkIn;
+}
+
+ElectionStore::CheckInWithLists ServerElection::checkInShowing(std::string_view utf8Name,
+                                                               int64_t shownListsVersion) {
+    return checkInReading(utf8Name, shownListsVersion);
+}
+
+ElectionStore::CheckInWithLists ServerElection::checkInReading(
+    std::string_view utf8Name, std::optional<int64_t> shownListsVersion) {
     // A second name before the reset (or a reset that could not tell the server): the ballot of
     // the name before is no one's now.
     endBallot();
     std::string folded = foldedName(utf8Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
-    // The token stays until an answer comes: sent again, this attempt is known by it.
-    const ServerResult result = m_kiosk.run(
-        "SELECT accepted, lists_version, on_roll, ballot FROM urna.check_in_voter($1, $2, $3)",
-        {rollKey(utf8Name), m_checkInInDoubt->first, m_checkInInDoubt->second});
+    // The token stays until an answer comes: sent again, this attempt is known by it. The lists
+    // are read as the statement begins, the check-in's version a moment later: they belong
+    // together only when their versions agree.
+    std::string sql =
+        "SELECT false, accepted, lists_version, on_roll, ballot, NULL::smallint, NULL::smallint, "
+        "NULL::text FROM urna.check_in_voter($1, $2, $3)";
+    std::vector<std::optional<std::string>> params{rollKey(utf8Name), m_checkInInDoubt->first,
+                                                   m_checkInInDoubt->second};
+    if (shownListsVersion) {
+        sql +=
+            " UNION ALL SELECT true, NULL, lists_version, NULL, NULL, post, slot, name "
+            "FROM urna.read_lists($4::smallint[]) WHERE lists_version <> $5::bigint";
+        params.emplace_back(kAllPosts);
+        params.emplace_back(std::to_string(*shownListsVersion));
+    }
+    const ServerResult result = m_kiosk.run(sql, params);
     m_checkInInDoubt.reset();
-    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1), result.boolean(0, 2)};
-    if (checkIn.accepted && !result.isNull(0, 3))
-        m_ballot = std::string(result.text(0, 3));
-    return checkIn;
+    CheckInWithLists reply;
+    CheckIn& checkIn = reply.checkIn;
+    StoredLists lists;
+    std::optional<int64_t> listsVersion;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (result.boolean(row, 0)) {
+            listsVersion = result.integer(row, 2);
+            if (const auto at = postAndSlot(result, row, 5))
+                lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 7));
+            continue;
+        }
+        checkIn = {result.boolean(row, 1), result.integer(row, 2), result.boolean(row, 3)};
+        if (checkIn.accepted && !result.isNull(row, 4))
+            m_ballot = std::string(result.text(row, 4));
+    }
+    if (listsVersion && *listsVersion == checkIn.listsVersion)
+        reply.lists = std::move(lists);
+    return reply;
 }
 
 void ServerElection::endBallot() {

@@ -83,6 +83,9 @@ public:
     // check-in holds the server's ballot for the votes that follow; a ballot still held is ended
     // first.
     CheckIn checkIn(std::string_view utf8Name) override;
+    // The same statement reads the six posts' lists, unless they are still those of
+    // shownListsVersion.
+    CheckInWithLists checkInShowing(std::string_view utf8Name, int64_t shownListsVersion) override;
     // Adds one vote of the held ballot on the server, in the statement that reads the post's
     // counts: the answer holds every kiosk's votes that the server had counted when the vote came,
     // and this one (while the polls are open, and no operator is signed in, this one alone).
@@ -165,6 +168,8 @@ public:
 
 private:
     ServerConnection& operatorSession();
+    CheckInWithLists checkInReading(std::string_view utf8Name,
+                                    std::optional<int64_t> shownListsVersion);
     std::optional<int64_t> storePostLists(
         const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly);
 

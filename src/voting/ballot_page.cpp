@@ -129,9 +129,24 @@ void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& list
     showLists(shown, retitled);
 }
 
-void BallotPage::takeListsOf(int64_t listsVersion) {
-    if (!m_listsLoaded || listsVersion != m_listsVersion)
+void BallotPage::takeListsOf(int64_t listsVersion, const StoredLists* lists) {
+    if (m_listsLoaded && listsVersion == m_listsVersion)
+        return;
+    if (!lists) {
         reloadLists({true, true});
+        return;
+    }
+    // As readCandidates takes them: a slot without a stored name keeps the one it has.
+    const PageCandidates shown = m_candidates;
+    for (const Side side : kSides) {
+        const auto& stored = (*lists)[static_cast<size_t>(postAt(page(), side))];
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            if (stored[slot - 1])
+                m_candidates[sideIndex(side)][slot - 1] = *stored[slot - 1];
+        }
+    }
+    m_listsVersion = listsVersion;
+    showLists(shown, {true, true});
 }
 
 std::array<bool, 2> BallotPage::reloadLists(std::array<bool, 2> retitledPosts) {

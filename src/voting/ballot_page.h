@@ -90,9 +90,11 @@ public:
     // The names come with the store (names, at the lists' version), or are read from it.
     void takeStoredLists(const std::array<const CandidateList*, 2>& lists,
                          const std::optional<std::pair<int64_t, PageCandidates>>& names = {});
-    // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
-    // these before the voter's ballot opens.
-    void takeListsOf(int64_t listsVersion);
+    // A check-in saw the lists at listsVersion: a page that shows other lists shows these, from
+    // the lists the check-in read with it (nullptr: none) or else read anew, before the voter's
+    // ballot opens.
+    void takeListsOf(int64_t listsVersion, const StoredLists* lists = nullptr);
+    int64_t listsVersion() const { return m_listsVersion; }
 
 protected:
     // The other windows, and the store.

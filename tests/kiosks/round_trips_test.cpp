@@ -78,7 +78,13 @@ TEST_F(RoundTrips, EachOtherHandlerIsOneStatement) {
     Kiosk& kiosk = session->kiosk();
     BallotDriver voter(kiosk);
     voter.openVoting();
+    // Lists stored at another kiosk since the ballots read theirs come with the check-in.
+    const CandidateList changed = candidateList({"Жуков", "Зайцева"});
+    signInOperator()->storeLists(ElectionPage::Page2, {&changed, nullptr});
     EXPECT_EQ(statementsOf([&] { voter.checkIn("Иванов Иван"); }), 1) << "check-in";
+    EXPECT_EQ(ballotNames(kiosk, postAt(ElectionPage::Page2, Side::Left)).mid(0, 2),
+              (QStringList{"Жуков", "Зайцева"}));
+    EXPECT_TRUE(voter.panelShown(postAt(ElectionPage::Page2, Side::Left)));
     EXPECT_EQ(statementsOf([&] { voter.vote(PostId::Prezident, 1); }), 1) << "vote";
     EXPECT_EQ(statementsOf([&] { voter.forward(1); }), 0) << "ballot page close";
     EXPECT_TRUE(boxes.take().empty());
