@@ -190,9 +190,10 @@ public:
         // activation.
         std::optional<PageTallyReads> tallies;
     };
-    // The polls' state for a results page about to open before the close: a store on a server
-    // reads the page with it, in the same round trip (its counts where the server gives them to
-    // the caller), so that the page opens on them without asking again.
+    // The polls' state for a results page that opens only once they are closed (the main window's
+    // click, no operator signed in): a store on a server reads the page with it, in the same round
+    // trip (its counts where the server gives them to the caller), so that the page opens on them
+    // without asking again.
     virtual PollsWithPage readPollsWithPage(ElectionPage /*page*/, PageCandidates& /*names*/) {
         return {readPollsState(), std::nullopt};
     }

@@ -48,8 +48,8 @@ public:
     QPushButton* button() const { return m_button; }
     const PageCandidates& candidates() const { return m_candidates; }
     const PageTallies& tallies() const { return m_tallies; }
-    // The main window's click before the close is known: shows the page once the polls are
-    // closed, on what the store read with their state where it read the page too; false, showing
+    // The main window's click without an operator: shows the page once the polls are closed, on
+    // the names and counts the store read with their state where it read them; false, showing
     // nothing, while they are open.
     bool showOnceClosed();
 
