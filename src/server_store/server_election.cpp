@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 #include "base/case_fold.h"
 #include "base/codec.h"
 #include "base/error.h"
@@ -214,8 +216,9 @@ ElectionStore::CheckInWithLists ServerElection::checkInShowing(std::string_view 
 ElectionStore::CheckInWithLists ServerElection::checkInReading(
     std::string_view utf8Name, std::optional<int64_t> shownListsVersion) {
     // A second name before the reset (or a reset that could not tell the server): the ballot of
-    // the name before is no one's now.
-    endBallot();
+    // the name before is no one's now. Forgotten first, it ends in the check-in's statement (a
+    // check-in refused leaves it on the server, where no kiosk holds it).
+    const std::optional<std::string> ended = std::exchange(m_ballot, std::nullopt);
     std::string folded = foldedName(utf8Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
@@ -227,12 +230,18 @@ ElectionStore::CheckInWithLists ServerElection::checkInReading(
         "NULL::text FROM urna.check_in_voter($1, $2, $3)";
     std::vector<std::optional<std::string>> params{rollKey(utf8Name), m_checkInInDoubt->first,
                                                    m_checkInInDoubt->second};
+    if (ended) {
+        params.push_back(*ended);
+        sql += " CROSS JOIN urna.end_ballot($" + std::to_string(params.size()) + "::bytea)";
+    }
     if (shownListsVersion) {
-        sql +=
-            " UNION ALL SELECT true, NULL, lists_version, NULL, NULL, post, slot, name "
-            "FROM urna.read_lists($4::smallint[]) WHERE lists_version <> $5::bigint";
         params.emplace_back(kAllPosts);
         params.emplace_back(std::to_string(*shownListsVersion));
+        sql +=
+            " UNION ALL SELECT true, NULL, lists_version, NULL, NULL, post, slot, name "
+            "FROM urna.read_lists($" +
+            std::to_string(params.size() - 1) + "::smallint[]) WHERE lists_version <> $" +
+            std::to_string(params.size()) + "::bigint";
     }
     const ServerResult result = m_kiosk.run(sql, params);
     m_checkInInDoubt.reset();

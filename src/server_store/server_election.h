@@ -1,7 +1,6 @@
 // The shared election on a PostgreSQL server: the election store of every kiosk that has a server
 // set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
-// hence one transaction), but for a check-in while the ballot before is still held, which ends it
-// first. Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
 // voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
 // the server; after one, the next call connects again, so a kiosk goes on once the server is back.
 #pragma once
@@ -80,8 +79,8 @@ public:
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
     // roll on the server, the roll's key); the server refuses it once the polls are closed, and
     // when this kiosk's login checked a name in less than its interval before. An accepted
-    // check-in holds the server's ballot for the votes that follow; a ballot still held is ended
-    // first.
+    // check-in holds the server's ballot for the votes that follow; a ballot still held ends in
+    // the same statement.
     CheckIn checkIn(std::string_view utf8Name) override;
     // The same statement reads the six posts' lists, unless they are still those of
     // shownListsVersion.

@@ -85,6 +85,10 @@ TEST_F(RoundTrips, EachOtherHandlerIsOneStatement) {
     EXPECT_EQ(ballotNames(kiosk, postAt(ElectionPage::Page2, Side::Left)).mid(0, 2),
               (QStringList{"Жуков", "Зайцева"}));
     EXPECT_TRUE(voter.panelShown(postAt(ElectionPage::Page2, Side::Left)));
+    // Another name before the reset: the ballot before ends in the same statement.
+    const std::string ballots = adminSql("SELECT count(*) FROM urna.ballots");
+    EXPECT_EQ(statementsOf([&] { voter.checkIn("Петров Пётр"); }), 1) << "second check-in";
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.ballots"), ballots);
     EXPECT_EQ(statementsOf([&] { voter.vote(PostId::Prezident, 1); }), 1) << "vote";
     EXPECT_EQ(statementsOf([&] { voter.forward(1); }), 0) << "ballot page close";
     EXPECT_TRUE(boxes.take().empty());
