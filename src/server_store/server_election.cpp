@@ -71,17 +71,20 @@ std::vector<std::pair<PostId, const CandidateList*>> allPosts(
 // functions take them; no names when no list is given.
 std::pair<std::string, std::vector<std::string>> storeArguments(
     const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
-    std::string posts;
+    std::string posts = "{";
     std::vector<std::string> names;
     for (const auto& [post, list] : lists) {
         if (!list)
             continue;
-        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
+        if (posts.size() > 1)
+            posts += ',';
+        posts += std::to_string(postNumber(post));
         // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
         for (const std::string& name : *list)
             names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
     }
-    return {"{" + posts + "}", std::move(names)};
+    posts += '}';
+    return {std::move(posts), std::move(names)};
 }
 
 // The post's index and the slot in a row's columns column and column + 1, if they are a post and
