@@ -42,6 +42,7 @@
 #include "support/kiosk_dir.h"
 #include "support/run_program.h"
 #include "ui/look.h"
+#include "ui/main_window.h"
 #include "ui/message_boxes.h"
 #include "ui/text.h"
 #include "voting/ballot_page.h"
@@ -467,6 +468,43 @@ void BM_ServerResultsActivationOverNetwork(benchmark::State& state) {
     resultsActivation(state, true, roundTripOf(state));
 }
 
+// The main window's results image after the close, clicked by anyone: the polls' state and results
+// page 1 in one statement from the server, the page shown on them. The polls close for the run
+// alone: the other rows check in.
+void resultsClickAfterTheClose(benchmark::State& state, std::chrono::milliseconds roundTrip = {}) {
+    auto polls = bench::benchServer().kiosk();
+    polls->signInOperator("bench_operator", "bench-operator");
+    polls->setPollsClosed(true);
+    {
+        Session session(state, true, roundTrip);
+        ResultsPage& page = session.kiosk().resultsPage(ElectionPage::Page1);
+        QWidget* image = session.control(*session.kiosk().Index, "InResultPic");
+        CallTimes times;
+        for (auto _ : state) {
+            if (page.isVisible()) {
+                page.Hide();
+                session.kiosk().Index->Show();
+                settle();
+            }
+            times.time(state, [&] { click(image); });
+            if (!noBoxes(state, session) || !expect(state, page.isVisible(), "no page shown") ||
+                !expect(state, page.candidates()[0][0] == bench::benchServerCandidateName(1),
+                        "the names were not read"))
+                break;
+        }
+        times.report(state);
+    }
+    polls->setPollsClosed(false);
+}
+
+void BM_ServerResultsClick(benchmark::State& state) {
+    resultsClickAfterTheClose(state);
+}
+
+void BM_ServerResultsClickOverNetwork(benchmark::State& state) {
+    resultsClickAfterTheClose(state, roundTripOf(state));
+}
+
 // Setup page 1's close box once both lists have been created: the candidate file is stored.
 // Every close stores, as a close stores only the lists created since the last one.
 void BM_SetupPageClose(benchmark::State& state) {
@@ -617,6 +655,7 @@ HANDLER(BM_SetupPageClose);
 SERVER_HANDLER(BM_ServerCheckInNew);
 SERVER_HANDLER(BM_ServerVote);
 SERVER_HANDLER(BM_ServerResultsActivation);
+SERVER_HANDLER(BM_ServerResultsClick);
 #undef SERVER_HANDLER
 // And over a network with a round trip of 10 ms: each should take one round trip, and little more.
 #define OVER_NETWORK(function) \
@@ -624,6 +663,7 @@ SERVER_HANDLER(BM_ServerResultsActivation);
 OVER_NETWORK(BM_ServerCheckInNewOverNetwork);
 OVER_NETWORK(BM_ServerVoteOverNetwork);
 OVER_NETWORK(BM_ServerResultsActivationOverNetwork);
+OVER_NETWORK(BM_ServerResultsClickOverNetwork);
 #undef OVER_NETWORK
 // Last: they report no counters of the handlers' (the CSV output wants those in the first run).
 BENCHMARK(BM_ServerEightKioskWindows)

@@ -60,6 +60,18 @@ public:
     // check. While the polls are closed it records nothing and raises PollsClosedError
     // (kPollsClosedText), before the roll is looked at.
     virtual CheckIn checkIn(std::string_view utf8Name) = 0;
+    struct CheckInWithLists {
+        CheckIn checkIn;
+        // The six posts' stored names at checkIn.listsVersion, where the store read them with
+        // the check-in; nothing: the ballot pages read them themselves.
+        std::optional<StoredLists> lists;
+    };
+    // checkIn at a kiosk whose ballots show the lists of shownListsVersion: a store on a server
+    // reads the lists with the check-in, in the same round trip, when other lists are stored.
+    virtual CheckInWithLists checkInShowing(std::string_view utf8Name,
+                                            int64_t /*shownListsVersion*/) {
+        return {checkIn(utf8Name), std::nullopt};
+    }
 
     enum class VoteOutcome {
         Counted,
@@ -86,6 +98,19 @@ public:
     // new version.
     virtual int64_t storeLists(ElectionPage page,
                                const std::array<const CandidateList*, 2>& lists) = 0;
+    struct PageListsStored {
+        int64_t listsVersion = 0;
+        // Whether names holds the page's names as readCandidates would read them now: a store on
+        // a server reads them back in the round trip that stores; another leaves it to the ballot.
+        bool namesRead = false;
+    };
+    // A setup page's close: storeLists, and where the store can, the names read back with it
+    // (names: the ballot's, each the default of its read).
+    virtual PageListsStored storeListsReadingBack(ElectionPage page,
+                                                  const std::array<const CandidateList*, 2>& lists,
+                                                  PageCandidates& /*names*/) {
+        return {storeLists(page, lists), false};
+    }
 
     // The operator's sign-in (login windows-1251, password UTF-8); while it lasts the store may
     // store lists. endOperatorSession ends it.
@@ -158,6 +183,20 @@ public:
         "Итоги будут видны после окончания голосования.";
     // Read anew on every call: urna-operator opens and closes the polls while kiosks run.
     virtual PollsState readPollsState() = 0;
+    struct PollsWithPage {
+        PollsState polls;
+        // The page's counts, read with the polls' state at one moment, names filled as
+        // readCandidatesAndTallies fills them; nothing when the store leaves them to the page's
+        // activation.
+        std::optional<PageTallyReads> tallies;
+    };
+    // The polls' state for a results page that opens only once they are closed (the main window's
+    // click, no operator signed in): a store on a server reads the page with it, in the same round
+    // trip (its counts where the server gives them to the caller), so that the page opens on them
+    // without asking again.
+    virtual PollsWithPage readPollsWithPage(ElectionPage /*page*/, PageCandidates& /*names*/) {
+        return {readPollsState(), std::nullopt};
+    }
     // The operator's only: on the folder, for the caller that checked the operator's password; on
     // a server, in the operator's session. Opening open polls or closing closed ones changes
     // nothing (the time of the change stays). Returns the state now.

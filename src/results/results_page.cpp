@@ -62,13 +62,32 @@ void ResultsPage::buildPost(Side side) {
     }
 }
 
-// Reads the names, then the counts; a stored count that is not a number ends the activation
-// there, and the labels keep what they showed before.
+// Reads the names, then the counts (or takes those read as the page was opened); a stored count
+// that is not a number ends the activation there, and the labels keep what they showed before.
 void ResultsPage::FormActivate() {
-    applyTalliesUntilInvalid(windows().store().readCandidatesAndTallies(page(), m_candidates),
-                             m_tallies);
+    PageTallyReads reads;
+    if (m_readAhead) {
+        m_candidates = m_readAhead->names;
+        reads = m_readAhead->reads;
+        m_readAhead.reset();
+    } else {
+        reads = windows().store().readCandidatesAndTallies(page(), m_candidates);
+    }
+    applyTalliesUntilInvalid(reads, m_tallies);
     showCopy();
     showFilledSlotsOnly();
+}
+
+bool ResultsPage::showOnceClosed() {
+    PageCandidates names = m_candidates;
+    ElectionStore::PollsWithPage read = windows().store().readPollsWithPage(page(), names);
+    if (!read.polls.closed)
+        return false;
+    if (read.tallies)
+        m_readAhead = ReadAhead{names, *read.tallies};
+    Show();
+    m_readAhead.reset();  // an activation that did not run reads anew next time
+    return true;
 }
 
 void ResultsPage::showCopy() {

@@ -4,8 +4,10 @@
 
 #include <QRect>
 #include <array>
+#include <optional>
 
 #include "election/catalogue.h"
+#include "election/counts.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -46,6 +48,10 @@ public:
     QPushButton* button() const { return m_button; }
     const PageCandidates& candidates() const { return m_candidates; }
     const PageTallies& tallies() const { return m_tallies; }
+    // The main window's click without an operator: shows the page once the polls are closed, on
+    // the names and counts the store read with their state where it read them; false, showing
+    // nothing, while they are open.
+    bool showOnceClosed();
 
 protected:
     // The other windows, and the store.
@@ -67,6 +73,12 @@ private:
     QPushButton* m_button = nullptr;
     PageCandidates m_candidates;
     PageTallies m_tallies{};
+    // What showOnceClosed read for the activation it runs.
+    struct ReadAhead {
+        PageCandidates names;
+        PageTallyReads reads;
+    };
+    std::optional<ReadAhead> m_readAhead;
 };
 
 }  // namespace urna

@@ -200,6 +200,7 @@ void ServerConnection::runScript(std::string_view sql) {
 PGresult* ServerConnection::send(std::string_view sql,
                                  const std::vector<std::optional<std::string>>* params) {
     const std::string text(sql);
+    ++s_statementsSent;
     int sent = 0;
     if (params) {
         std::vector<const char*> values;

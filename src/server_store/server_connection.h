@@ -5,7 +5,9 @@
 
 #include "server_store/libpq.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -75,6 +77,10 @@ public:
     // Runs a script of several statements without parameters (schema set-up: fixed text only).
     void runScript(std::string_view sql);
 
+    // How many statements (each one round trip) every connection of the process has sent: the
+    // tests and benchmarks hold a handler to one.
+    static int64_t statementsSent() { return s_statementsSent.load(); }
+
     // "host:port" of the server this connection reached or last failed to reach; before the
     // first connection, those the connection string gives (a socket folder stands for a host).
     const std::string& serverLabel() const { return m_label; }
@@ -103,6 +109,8 @@ private:
     std::vector<ServerHost> m_hosts;
     std::optional<ServerHost> m_onlyHost;
     PGconn* m_connection = nullptr;
+
+    static inline std::atomic<int64_t> s_statementsSent{0};
 };
 
 }  // namespace urna::server

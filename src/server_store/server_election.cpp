@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 #include "base/case_fold.h"
 #include "base/codec.h"
 #include "base/error.h"
@@ -63,6 +65,26 @@ std::vector<std::pair<PostId, const CandidateList*>> allPosts(
     for (size_t i = 0; i < lists.size(); ++i)
         posts.emplace_back(static_cast<PostId>(i), lists[i]);
     return posts;
+}
+
+// The given lists' posts as an array literal ("{1,2}") and their names in that order, as the store
+// functions take them; no names when no list is given.
+std::pair<std::string, std::vector<std::string>> storeArguments(
+    const std::vector<std::pair<PostId, const CandidateList*>>& lists) {
+    std::string posts = "{";
+    std::vector<std::string> names;
+    for (const auto& [post, list] : lists) {
+        if (!list)
+            continue;
+        if (posts.size() > 1)
+            posts += ',';
+        posts += std::to_string(postNumber(post));
+        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
+        for (const std::string& name : *list)
+            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
+    }
+    posts += '}';
+    return {std::move(posts), std::move(names)};
 }
 
 // The post's index and the slot in a row's columns column and column + 1, if they are a post and
@@ -186,21 +208,64 @@ int64_t ServerElection::listsVersion() {
 }
 
 ElectionStore::CheckIn ServerElection::checkIn(std::string_view utf8Name) {
+    return checkInReading(utf8Name, std::nullopt).checkIn;
+}
+
+ElectionStore::CheckInWithLists ServerElection::checkInShowing(std::string_view utf8Name,
+                                                               int64_t shownListsVersion) {
+    return checkInReading(utf8Name, shownListsVersion);
+}
+
+ElectionStore::CheckInWithLists ServerElection::checkInReading(
+    std::string_view utf8Name, std::optional<int64_t> shownListsVersion) {
     // A second name before the reset (or a reset that could not tell the server): the ballot of
-    // the name before is no one's now.
-    endBallot();
+    // the name before is no one's now. Forgotten first, it ends in the check-in's statement (a
+    // check-in refused leaves it on the server, where no kiosk holds it).
+    const std::optional<std::string> ended = std::exchange(m_ballot, std::nullopt);
     std::string folded = foldedName(utf8Name);
     if (!m_checkInInDoubt || m_checkInInDoubt->first != folded)
         m_checkInInDoubt.emplace(std::move(folded), newToken());
-    // The token stays until an answer comes: sent again, this attempt is known by it.
-    const ServerResult result = m_kiosk.run(
-        "SELECT accepted, lists_version, on_roll, ballot FROM urna.check_in_voter($1, $2, $3)",
-        {rollKey(utf8Name), m_checkInInDoubt->first, m_checkInInDoubt->second});
+    // The token stays until an answer comes: sent again, this attempt is known by it. The lists
+    // are read as the statement begins, the check-in's version a moment later: they belong
+    // together only when their versions agree.
+    std::string sql =
+        "SELECT false, accepted, lists_version, on_roll, ballot, NULL::smallint, NULL::smallint, "
+        "NULL::text FROM urna.check_in_voter($1, $2, $3)";
+    std::vector<std::optional<std::string>> params{rollKey(utf8Name), m_checkInInDoubt->first,
+                                                   m_checkInInDoubt->second};
+    if (ended) {
+        params.push_back(*ended);
+        sql += " CROSS JOIN urna.end_ballot($" + std::to_string(params.size()) + "::bytea)";
+    }
+    if (shownListsVersion) {
+        params.emplace_back(kAllPosts);
+        params.emplace_back(std::to_string(*shownListsVersion));
+        sql +=
+            " UNION ALL SELECT true, NULL, lists_version, NULL, NULL, post, slot, name "
+            "FROM urna.read_lists($" +
+            std::to_string(params.size() - 1) + "::smallint[]) WHERE lists_version <> $" +
+            std::to_string(params.size()) + "::bigint";
+    }
+    const ServerResult result = m_kiosk.run(sql, params);
     m_checkInInDoubt.reset();
-    CheckIn checkIn{result.boolean(0, 0), result.integer(0, 1), result.boolean(0, 2)};
-    if (checkIn.accepted && !result.isNull(0, 3))
-        m_ballot = std::string(result.text(0, 3));
-    return checkIn;
+    CheckInWithLists reply;
+    CheckIn& checkIn = reply.checkIn;
+    StoredLists lists;
+    std::optional<int64_t> listsVersion;
+    for (int row = 0; row < result.rows(); ++row) {
+        if (result.boolean(row, 0)) {
+            listsVersion = result.integer(row, 2);
+            if (const auto at = postAndSlot(result, row, 5))
+                lists[at->first][at->second - 1] = utf8ToCp1251(result.text(row, 7));
+            continue;
+        }
+        checkIn = {result.boolean(row, 1), result.integer(row, 2), result.boolean(row, 3)};
+        if (checkIn.accepted && !result.isNull(row, 4))
+            m_ballot = std::string(result.text(row, 4));
+    }
+    if (listsVersion && *listsVersion == checkIn.listsVersion)
+        reply.lists = std::move(lists);
+    return reply;
 }
 
 void ServerElection::endBallot() {
@@ -245,6 +310,27 @@ int64_t ServerElection::storeLists(ElectionPage page,
     return *storePostLists(posts, false);
 }
 
+ElectionStore::PageListsStored ServerElection::storeListsReadingBack(
+    ElectionPage page, const std::array<const CandidateList*, 2>& lists, PageCandidates& names) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    const auto [postsArray, postNames] = storeArguments(posts);
+    if (postNames.empty())
+        return {storeLists(page, lists), false};
+    const ServerResult result = operatorSession().run(
+        "SELECT post, slot, name, lists_version FROM urna.store_lists_read_back($1, $2, $3)",
+        {postsArray, textArrayLiteral(postNames), pagePostsArray(page)});
+    PageListsStored stored;
+    // A store has rows for its posts; without them the ballot reads the names itself.
+    stored.namesRead = result.rows() > 0;
+    for (int row = 0; row < result.rows(); ++row) {
+        stored.listsVersion = result.integer(row, 3);
+        takeName(result, row, 0, page, names);
+    }
+    return stored;
+}
+
 int64_t ServerElection::storeAllLists(const std::array<const CandidateList*, 6>& lists) {
     return *storePostLists(allPosts(lists), false);
 }
@@ -255,22 +341,13 @@ bool ServerElection::storeListsBeforeVoting(const std::array<const CandidateList
 
 std::optional<int64_t> ServerElection::storePostLists(
     const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly) {
-    std::string posts;
-    std::vector<std::string> names;
-    for (const auto& [post, list] : lists) {
-        if (!list)
-            continue;
-        posts += (posts.empty() ? "" : ",") + std::to_string(postNumber(post));
-        // Kept as the kiosk folder keeps them: a name reads back as its candidate file gives it.
-        for (const std::string& name : *list)
-            names.push_back(cp1251ToUtf8(iniValueAsRead(name)));
-    }
+    const auto [posts, names] = storeArguments(lists);
     if (names.empty())
         return operatorSession().run("SELECT urna.lists_version()").integer(0, 0);
     // (A NUL in a name is refused with the rest of the text by the connection.)
     if (!beforeVotingOnly) {
         return operatorSession()
-            .run("SELECT urna.store_lists($1, $2)", {"{" + posts + "}", textArrayLiteral(names)})
+            .run("SELECT urna.store_lists($1, $2)", {posts, textArrayLiteral(names)})
             .integer(0, 0);
     }
     // One statement: the check sees the election as the statement starts, and the store follows
@@ -282,7 +359,7 @@ std::optional<int64_t> ServerElection::storePostLists(
         "SELECT CASE WHEN (SELECT voters FROM urna.election_status()) = 0 AND NOT EXISTS "
         "(SELECT FROM urna.read_counts($3::smallint[]) c WHERE c.count <> 0) "
         "THEN urna.store_lists($1, $2) END",
-        {"{" + posts + "}", textArrayLiteral(names), kAllPosts});
+        {posts, textArrayLiteral(names), kAllPosts});
     if (result.isNull(0, 0))
         return std::nullopt;
     return result.integer(0, 0);
@@ -367,6 +444,32 @@ ElectionStore::PollsState pollsStateOf(const ServerResult& result) {
 
 ElectionStore::PollsState ServerElection::readPollsState() {
     return pollsStateOf(m_kiosk.run("SELECT closed, changed_at FROM urna.polls_state()"));
+}
+
+ElectionStore::PollsWithPage ServerElection::readPollsWithPage(ElectionPage page,
+                                                               PageCandidates& names) {
+    ServerConnection& reader = m_operator ? *m_operator : m_kiosk;
+    const ServerResult result = reader.run(
+        "SELECT 'p', NULL::smallint, NULL::smallint, NULL::text, changed_at, closed "
+        "FROM urna.polls_state() "
+        "UNION ALL SELECT 'n', post, slot, name, NULL, NULL FROM urna.read_lists($1) "
+        "UNION ALL SELECT 'c', post, slot, NULL, count, NULL FROM urna.read_counts($1)",
+        {pagePostsArray(page)});
+    PollsWithPage read;
+    read.tallies.emplace();
+    for (int row = 0; row < result.rows(); ++row) {
+        const std::string_view kind = result.text(row, 0);
+        if (kind == "p") {
+            read.polls.closed = result.boolean(row, 5);
+            if (!result.isNull(row, 4))
+                read.polls.changedAt = result.integer(row, 4);
+        } else if (kind == "n") {
+            takeName(result, row, 1, page, names);
+        } else {
+            takeCount(result, row, 1, 4, page, *read.tallies);
+        }
+    }
+    return read;
 }
 
 ElectionStore::PollsState ServerElection::setPollsClosed(bool closed) {

@@ -1,7 +1,6 @@
 // The shared election on a PostgreSQL server: the election store of every kiosk that has a server
 // set, and what urna-operator asks of the server. Each operation is one round trip (one statement,
-// hence one transaction), but for a check-in while the ballot before is still held, which ends it
-// first. Candidate names are windows-1251 in memory and UTF-8 text on the server;
+// hence one transaction). Candidate names are windows-1251 in memory and UTF-8 text on the server;
 // voter names are UTF-8 in both. Every failure raises urna::Error with a Russian message naming
 // the server; after one, the next call connects again, so a kiosk goes on once the server is back.
 #pragma once
@@ -80,9 +79,12 @@ public:
     // Accepted exactly once over all kiosks and letter cases (the folded name is the key; with a
     // roll on the server, the roll's key); the server refuses it once the polls are closed, and
     // when this kiosk's login checked a name in less than its interval before. An accepted
-    // check-in holds the server's ballot for the votes that follow; a ballot still held is ended
-    // first.
+    // check-in holds the server's ballot for the votes that follow; a ballot still held ends in
+    // the same statement.
     CheckIn checkIn(std::string_view utf8Name) override;
+    // The same statement reads the six posts' lists, unless they are still those of
+    // shownListsVersion.
+    CheckInWithLists checkInShowing(std::string_view utf8Name, int64_t shownListsVersion) override;
     // Adds one vote of the held ballot on the server, in the statement that reads the post's
     // counts: the answer holds every kiosk's votes that the server had counted when the vote came,
     // and this one (while the polls are open, and no operator is signed in, this one alone).
@@ -96,6 +98,10 @@ public:
     // transaction; the page's other post keeps its counts.
     int64_t storeLists(ElectionPage page,
                        const std::array<const CandidateList*, 2>& lists) override;
+    // The same, and the page's names read back in the statement that stores.
+    PageListsStored storeListsReadingBack(ElectionPage page,
+                                          const std::array<const CandidateList*, 2>& lists,
+                                          PageCandidates& names) override;
     // Signs in to the server as the operator's own login (the string's user replaced, the
     // password sent in the handshake only and kept for this session's reconnections): false when
     // the server refuses the login or password or the login is no operator's, an error when it
@@ -103,6 +109,9 @@ public:
     bool signInOperator(std::string_view cp1251Login, std::string_view password) override;
     void endOperatorSession() override;
     PollsState readPollsState() override;
+    // One statement: the polls' state, the page's names and the counts the caller may read (a
+    // kiosk's login, none while the polls are open).
+    PollsWithPage readPollsWithPage(ElectionPage page, PageCandidates& names) override;
     // The operator's session only; the server keeps the time of the change.
     PollsState setPollsClosed(bool closed) override;
 
@@ -158,6 +167,8 @@ public:
 
 private:
     ServerConnection& operatorSession();
+    CheckInWithLists checkInReading(std::string_view utf8Name,
+                                    std::optional<int64_t> shownListsVersion);
     std::optional<int64_t> storePostLists(
         const std::vector<std::pair<PostId, const CandidateList*>>& lists, bool beforeVotingOnly);
 

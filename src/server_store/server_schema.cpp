@@ -442,6 +442,20 @@ EXCEPTION WHEN lock_not_available THEN
     PERFORM urna.refuse_while_held();
 END $$;
 
+-- store_lists, then the names of the page's posts as read_lists reads them after it: a setup
+-- page's close in one call. No other store of lists comes between, as the store holds the lists'
+-- version until the transaction ends.
+CREATE OR REPLACE FUNCTION urna.store_lists_read_back(p_posts smallint[], p_names text[],
+                                                      p_page_posts smallint[])
+RETURNS TABLE (post smallint, slot smallint, name text, lists_version bigint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = urna, pg_temp SET lock_timeout = '2s' AS $$
+DECLARE
+    new_version bigint := urna.store_lists(p_posts, p_names);
+BEGIN
+    RETURN QUERY SELECT l.post, l.slot, l.name, new_version
+                 FROM urna.lists l WHERE l.post = ANY (p_page_posts) ORDER BY l.post, l.slot;
+END $$;
+
 -- Moves the election into the archive tables (nothing is deleted that is not copied there in
 -- the same transaction: the votes' rows as their counts; the ballots, which count nothing, end)
 -- and returns the archive's number. The lists stay when p_keep_lists; they are copied to the
@@ -572,6 +586,7 @@ GRANT EXECUTE ON FUNCTION urna.store_roll(text[], text[], text[]), urna.read_rol
     TO urna_operator;
 GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]), urna.read_counts(smallint[]),
                           urna.lists_version(), urna.store_lists(smallint[], text[]),
+                          urna.store_lists_read_back(smallint[], text[], smallint[]),
                           urna.new_election(boolean), urna.election_status(),
                           urna.polls_state(), urna.set_polls(boolean), urna.schema_version()
     TO urna_operator;

@@ -53,10 +53,15 @@ void SetupPage::FormClose() {
         return;
     BallotPage& ballot = windows().ballotPage(page());
     ballot.ensureTalliesLoaded();
-    windows().store().storeLists(page(), lists);
+    PageCandidates names = ballot.candidates();
+    const ElectionStore::PageListsStored stored =
+        windows().store().storeListsReadingBack(page(), lists, names);
     for (const std::unique_ptr<CandidateEditor>& editor : m_editors)
         editor->newListStored();
-    ballot.takeStoredLists(lists);
+    if (stored.namesRead)
+        ballot.takeStoredLists(lists, std::pair{stored.listsVersion, names});
+    else
+        ballot.takeStoredLists(lists);
 }
 
 void SetupPage::closeRequested() {

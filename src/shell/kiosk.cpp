@@ -72,6 +72,10 @@ Form& Kiosk::resultsWindow(ElectionPage page) const {
     return resultsPage(page);
 }
 
+bool Kiosk::showResultsOnceClosed(ElectionPage page) const {
+    return resultsPage(page).showOnceClosed();
+}
+
 bool Kiosk::voterCheckedIn() const {
     return VoteForm1->voterCheckedIn();
 }

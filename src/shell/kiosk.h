@@ -36,6 +36,9 @@ public:
     Form& setupWindow(ElectionPage page) const;
     Form& ballotWindow(ElectionPage page) const;
     Form& resultsWindow(ElectionPage page) const;
+    // Shows the results page once the polls are closed, reading their state and the page
+    // together; false, showing nothing, while they are open.
+    bool showResultsOnceClosed(ElectionPage page) const;
 
     // Whether a voter has checked in and not yet ended their turn.
     bool voterCheckedIn() const;

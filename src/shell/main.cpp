@@ -127,13 +127,13 @@ void TIndex::InOptionsPicClick() {
 }
 
 // While the polls are open the counts are the signed-in operator's only: a pupil who saw them
-// before and after a classmate's turn would see how the classmate voted.
+// before and after a classmate's turn would see how the classmate voted. The polls' state comes
+// with the page, in one read.
 void TIndex::InResultPicClick() {
-    if (!m_optionsPic->isEnabled() && !m_kiosk.store().readPollsState().closed) {
+    if (m_optionsPic->isEnabled())
+        m_kiosk.resultsWindow(ElectionPage::Page1).Show();
+    else if (!m_kiosk.showResultsOnceClosed(ElectionPage::Page1))
         showPlainBox(utf8(ElectionStore::kResultsAfterCloseText));
-        return;
-    }
-    m_kiosk.resultsWindow(ElectionPage::Page1).Show();
 }
 
 // The results pages the operator opened do not stay open for the next pupil.

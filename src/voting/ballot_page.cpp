@@ -110,25 +110,54 @@ void BallotPage::paintAhead() {
 }
 
 // The counts go first: they are stored already, whether or not the names can be read back. The
-// names are read back from the store, so the ballot shows them exactly as a restart would (the
-// folder's files trim blanks, for one).
-void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists) {
+// names are read back from the store (or came back with the store), so the ballot shows them
+// exactly as a restart would (the folder's files trim blanks, for one).
+void BallotPage::takeStoredLists(const std::array<const CandidateList*, 2>& lists,
+                                 const std::optional<std::pair<int64_t, PageCandidates>>& names) {
     for (const Side side : kSides) {
         if (lists[sideIndex(side)] != nullptr)
             m_tallies[sideIndex(side)].fill(0);
     }
-    reloadLists({lists[0] != nullptr, lists[1] != nullptr});
+    const std::array<bool, 2> retitled{lists[0] != nullptr, lists[1] != nullptr};
+    if (!names) {
+        reloadLists(retitled);
+        return;
+    }
+    const PageCandidates shown = m_candidates;
+    m_candidates = names->second;
+    m_listsVersion = names->first;
+    showLists(shown, retitled);
 }
 
-void BallotPage::takeListsOf(int64_t listsVersion) {
-    if (!m_listsLoaded || listsVersion != m_listsVersion)
+void BallotPage::takeListsOf(int64_t listsVersion, const StoredLists* lists) {
+    if (m_listsLoaded && listsVersion == m_listsVersion)
+        return;
+    if (!lists) {
         reloadLists({true, true});
+        return;
+    }
+    // As readCandidates takes them: a slot without a stored name keeps the one it has.
+    const PageCandidates shown = m_candidates;
+    for (const Side side : kSides) {
+        const auto& stored = (*lists)[static_cast<size_t>(postAt(page(), side))];
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            if (stored[slot - 1])
+                m_candidates[sideIndex(side)][slot - 1] = *stored[slot - 1];
+        }
+    }
+    m_listsVersion = listsVersion;
+    showLists(shown, {true, true});
 }
 
 std::array<bool, 2> BallotPage::reloadLists(std::array<bool, 2> retitledPosts) {
     const PageCandidates shown = m_candidates;
     m_listsLoaded = false;
     m_listsVersion = windows().store().readCandidates(page(), m_candidates);
+    return showLists(shown, retitledPosts);
+}
+
+std::array<bool, 2> BallotPage::showLists(const PageCandidates& shown,
+                                          std::array<bool, 2> retitledPosts) {
     m_listsLoaded = true;
     std::array<bool, 2> changed{};
     for (const Side side : kSides) {

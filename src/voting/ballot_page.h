@@ -12,6 +12,9 @@
 
 #include <QRect>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "election/catalogue.h"
 #include "election/election_store.h"
@@ -84,10 +87,14 @@ public:
     // counts at 0, and the names as creation would have read them: captions, and the empty slots'
     // buttons hidden. A retitled post's selection is cleared, so it cannot stand for another
     // candidate.
-    void takeStoredLists(const std::array<const CandidateList*, 2>& lists);
-    // A check-in saw the lists at listsVersion: a page that shows other lists reads and shows
-    // these before the voter's ballot opens.
-    void takeListsOf(int64_t listsVersion);
+    // The names come with the store (names, at the lists' version), or are read from it.
+    void takeStoredLists(const std::array<const CandidateList*, 2>& lists,
+                         const std::optional<std::pair<int64_t, PageCandidates>>& names = {});
+    // A check-in saw the lists at listsVersion: a page that shows other lists shows these, from
+    // the lists the check-in read with it (nullptr: none) or else read anew, before the voter's
+    // ballot opens.
+    void takeListsOf(int64_t listsVersion, const StoredLists* lists = nullptr);
+    int64_t listsVersion() const { return m_listsVersion; }
 
 protected:
     // The other windows, and the store.
@@ -112,6 +119,8 @@ private:
     // Reads the page's lists from the store and labels both posts. The retitled posts, and those
     // whose names the read changed, lose their selection; returns the latter.
     std::array<bool, 2> reloadLists(std::array<bool, 2> retitledPosts);
+    // The same once the lists are in the ballot copy, shown: the names the posts showed before.
+    std::array<bool, 2> showLists(const PageCandidates& shown, std::array<bool, 2> retitledPosts);
     void castVote(Side side);
     // Reads the tally file into the ballot copy; a stored text that is not a number counts from 0
     // and is reported once the whole page is loaded.

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
+#include <utility>
 
 #include "base/error.h"
 #include "base/journal.h"
@@ -47,12 +49,17 @@ void TVoteForm1::VFActivEditBtnClick() {
         windows().ballotPage(page).ensureListsLoaded();
     const std::string name = m_activEdit->text().toStdString();  // UTF-8: every letter as typed
     ElectionStore::CheckIn checkIn;
+    std::optional<StoredLists> lists;
     if (m_checkedInNotOpened && m_checkedInNotOpened->first == name) {
         checkIn = {true, m_checkedInNotOpened->second};
     } else {
         m_checkedInNotOpened.reset();
         try {
-            checkIn = windows().store().checkIn(name);
+            // The lists come with the check-in where they changed since page 1 read them.
+            ElectionStore::CheckInWithLists reply = windows().store().checkInShowing(
+                name, windows().ballotPage(ElectionPage::Page1).listsVersion());
+            checkIn = reply.checkIn;
+            lists = std::move(reply.lists);
         } catch (const PollsClosedError& closed) {
             showPlainBox(utf8(closed.message()));
             return;
@@ -71,8 +78,9 @@ void TVoteForm1::VFActivEditBtnClick() {
         return;
     }
     m_checkedInNotOpened.emplace(name, checkIn.listsVersion);
-    for (const ElectionPage page : kPages)
-        windows().ballotPage(page).takeListsOf(checkIn.listsVersion);
+    for (const ElectionPage page : kPages) {
+        windows().ballotPage(page).takeListsOf(checkIn.listsVersion, lists ? &*lists : nullptr);
+    }
     m_checkedInNotOpened.reset();
     m_memo->clear();
     m_memo->appendPlainText("voted");

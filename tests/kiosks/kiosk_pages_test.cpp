@@ -249,8 +249,9 @@ TEST_F(KioskPages, AListStoredOnAnotherKioskReachesTheBallotBeforeItOpens) {
     EXPECT_EQ(serverCount(PostId::Prezident, 2), 1);
 }
 
-// The check-in is recorded, but the changed lists cannot be read for the ballot: the voter, told
-// to try again, is not turned away as having voted.
+// The changed lists cannot be read for the ballot: the voter, told to try again, is not turned
+// away as having voted. (They are read in the check-in's own statement, which then records
+// nothing.)
 TEST_F(KioskPages, ACheckInWhoseBallotCannotBeRelabelledOpensItAtTheNextPress) {
     auto session = startKiosk();
     BallotDriver voter(session->kiosk());
@@ -261,7 +262,7 @@ TEST_F(KioskPages, ACheckInWhoseBallotCannotBeRelabelledOpensItAtTheNextPress) {
     std::vector<QString> texts = boxes.take();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_FALSE(voter.panelShown(PostId::Prezident));
-    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "1");
+    EXPECT_EQ(adminSql("SELECT count(*) FROM urna.voters"), "0");
 
     adminSql("GRANT EXECUTE ON FUNCTION urna.read_lists(smallint[]) TO urna_kiosk");
     click(voter.control(1, "VFActivEditBtn"));

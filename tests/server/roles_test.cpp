@@ -29,6 +29,7 @@ TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
         "SELECT * FROM urna.receipts",
         "UPDATE urna.lists_state SET version = 0",
         "SELECT urna.store_lists('{1}', '{a,b,c,d,e,f,g,h,i,j}')",
+        "SELECT * FROM urna.store_lists_read_back('{1}', '{a,b,c,d,e,f,g,h,i,j}', '{1}')",
         "SELECT urna.new_election(false)",
         "SELECT * FROM urna.election_status()",
         "CREATE TABLE urna.mine (x integer)",
