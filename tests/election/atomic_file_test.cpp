@@ -14,6 +14,7 @@
 
 #include "base/ini_file.h"
 #include "support/kiosk_dir.h"
+#include "support/umask_scope.h"
 
 namespace urna {
 namespace {
@@ -30,19 +31,9 @@ mode_t permissionBits(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-// Sets the umask for one test and gives the old one back.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_old(umask(mask)) {}
-    ~UmaskScope() { umask(m_old); }
-
-private:
-    mode_t m_old;
-};
-
 TEST(AtomicFile, NewFileGetsTheModeLessTheUmask) {
     KioskDir dir(false);
-    const UmaskScope mask(027);
+    const test::UmaskScope mask(027);
     ASSERT_TRUE(replaceFileAtomically(dir.path("f.ini"), "abc\r\n", 0666));
     EXPECT_EQ(readFileBytes(dir.path("f.ini")), "abc\r\n");
     EXPECT_EQ(permissionBits(dir.path("f.ini")), 0640u);

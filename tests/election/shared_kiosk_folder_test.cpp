@@ -11,6 +11,7 @@
 #include "folder_store/voter_markers.h"
 #include "operator_runner.h"
 #include "support/kiosk_dir.h"
+#include "support/umask_scope.h"
 
 namespace urna {
 namespace {
@@ -27,16 +28,6 @@ unsigned modeOf(const std::string& path) {
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
-
-// Sets the umask for one test and gives the old one back.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : m_old(umask(mask)) {}
-    ~UmaskScope() { umask(m_old); }
-
-private:
-    mode_t m_old;
-};
 
 class SharedKioskFolder : public ::testing::Test {
 protected:
@@ -76,7 +67,7 @@ TEST_F(SharedKioskFolder, ANewElectionLeavesAVotersFolderTheKioskCanCheckVotersI
     test::storeCounts(m_kiosk, PostId::Prezident, {1});
     test::checkIn(m_kiosk, 1);
     {
-        const UmaskScope operatorsMask(022);
+        const test::UmaskScope operatorsMask(022);
         const Outcome outcome = runOperator(
             {"new-election", "--kiosk", m_kiosk.folder(), "--password-stdin"}, test::kSignInLines);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -85,7 +76,7 @@ TEST_F(SharedKioskFolder, ANewElectionLeavesAVotersFolderTheKioskCanCheckVotersI
     EXPECT_EQ(modeOf(voters), 02775u);
 
     // The kiosk session's umask: the kiosk's check-ins are the group's to write and remove.
-    const UmaskScope kiosksMask(007);
+    const test::UmaskScope kiosksMask(007);
     writeVoterMarker(m_kiosk.exePath(), "Петров Пётр");
     EXPECT_EQ(modeOf(voters + test::listFolder(voters)), 0660u) << test::listFolder(voters);
 }

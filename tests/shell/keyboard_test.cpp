@@ -24,9 +24,7 @@ protected:
     QWidget* widget(const char* name) { return test::widgetNamed(index(), name); }
     void signIn() {
         storeOperatorSettings(operatorSettingsPath(session.dir().exePath()), "admin", "секрет");
-        test::typeInto(test::named<QLineEdit>(index(), "InLogEdit"), "admin");
-        test::typeInto(test::named<QLineEdit>(index(), "InPassEdit"), "секрет");
-        test::click(widget("InEnterBtn"));
+        test::signInOnMainWindow(session.kiosk(), "admin", "секрет");
         ASSERT_TRUE(widget("InOptionsPic")->isEnabled());
     }
     // The controls Tab goes through from the login field until it comes back there.

@@ -32,9 +32,7 @@ protected:
     }
     void signIn() {
         storeOperatorSettings(operatorSettingsPath(session.dir().exePath()), "admin", "секрет");
-        test::typeInto(test::named<QLineEdit>(index(), "InLogEdit"), "admin");
-        test::typeInto(test::named<QLineEdit>(index(), "InPassEdit"), "секрет");
-        test::click(widget("InEnterBtn"));
+        test::signInOnMainWindow(session.kiosk(), "admin", "секрет");
         ASSERT_TRUE(widget("InOptionsPic")->isEnabled());
     }
 

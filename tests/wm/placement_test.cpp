@@ -11,6 +11,7 @@
 #include "folder_store/paths.h"
 #include "support/ui_driver.h"
 #include "ui/form.h"
+#include "wm/designed_places.h"
 
 namespace urna {
 namespace {
@@ -33,13 +34,7 @@ constexpr const char* kNoFrame = "no window manager framed the window";
 
 TEST(Placement, EveryWindowLandsAtItsDesignedPlaceAtItsFirstShow) {
     test::KioskSession session;
-    const std::pair<const char*, QPoint> designed[] = {
-        {"Index", {187, 113}},       {"OptionsForm1", {225, 119}}, {"VoteForm1", {364, 117}},
-        {"ResultForm1", {200, 116}}, {"OptionsForm2", {193, 108}}, {"OptionsForm3", {261, 140}},
-        {"VoteForm2", {211, 118}},   {"VoteForm3", {221, 106}},    {"ResultForm2", {193, 112}},
-        {"ResultForm3", {186, 118}},
-    };
-    for (const auto& [name, place] : designed) {
+    for (const auto& [name, place] : test::kDesignedPlaces) {
         SCOPED_TRACE(name);
         auto* window = static_cast<Form*>(session.window(name));
         window->Show();
