@@ -69,8 +69,14 @@ BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ServerVoteWithStandby(benchmark::State& state) {
     auto kiosk = bench::benchPrimaryWithStandby().kiosk();
     const int64_t version = kiosk->listsVersion();
-    for (auto _ : state)
+    static long long n = 0;  // over the runs of the benchmark: every voter a new one
+    for (auto _ : state) {
+        // Each vote on a ballot of its own, its check-in untimed.
+        state.PauseTiming();
+        kiosk->checkIn(voterName(60, ++n));
+        state.ResumeTiming();
         kiosk->castVote(PostId::Prezident, 3, version);
+    }
 }
 BENCHMARK(BM_ServerVoteWithStandby)->Unit(benchmark::kMillisecond)->UseRealTime();
 
