@@ -101,6 +101,17 @@ CREATE TABLE IF NOT EXISTS urna.votes (
     post smallint NOT NULL CHECK (post BETWEEN 1 AND 6),
     slot smallint NOT NULL CHECK (slot BETWEEN 1 AND 10));
 CREATE INDEX IF NOT EXISTS votes_post_slot ON urna.votes (post, slot);
+-- Every vote takes a number before its row is added, so that the rows are never more than the
+-- numbers taken: a vote counts its candidate's rows only when the count could be near the limit.
+-- A schema made before the numbers starts them past the rows it holds.
+DO $$
+BEGIN
+    IF to_regclass('urna.vote_numbers') IS NULL THEN
+        CREATE SEQUENCE urna.vote_numbers;
+        LOCK TABLE urna.votes IN SHARE MODE;
+        PERFORM setval('urna.vote_numbers', (SELECT count(*) FROM urna.votes) + 1);
+    END IF;
+END $$;
 -- The counts: a slot has one when it has a base count or a vote.
 CREATE OR REPLACE VIEW urna.counters AS
     SELECT t.post, t.slot, sum(t.count)::integer AS count
@@ -333,9 +344,16 @@ BEGIN
                WHERE l.post = p_post AND l.slot = p_slot AND l.name = '#') THEN
         RAISE EXCEPTION 'место % поста % пусто', p_slot, p_post USING ERRCODE = '22023';
     END IF;
-    IF (SELECT c.count FROM urna.counters c WHERE c.post = p_post AND c.slot = p_slot)
-       >= 2147483647 THEN
-        RAISE EXCEPTION 'integer out of range' USING ERRCODE = '22003';
+    -- The number is taken as this statement sees the rows, which are fewer than it: the base
+    -- count and the number bound the count, which is counted only where the bound is near the
+    -- limit (counting every vote's row would make each vote slower than the one before).
+    IF (SELECT coalesce(sum(b.count), 0) FROM urna.base_counts b
+        WHERE b.post = p_post AND b.slot = p_slot) + nextval('urna.vote_numbers') >= 2147483647
+    THEN
+        IF (SELECT c.count FROM urna.counters c WHERE c.post = p_post AND c.slot = p_slot)
+           >= 2147483647 THEN
+            RAISE EXCEPTION 'integer out of range' USING ERRCODE = '22003';
+        END IF;
     END IF;
     INSERT INTO urna.votes (post, slot) VALUES (p_post, p_slot);
     RETURN true;
@@ -571,6 +589,7 @@ SET LOCAL ROLE urna_owner;
 
 REVOKE ALL ON ALL TABLES IN SCHEMA urna FROM PUBLIC, urna_kiosk, urna_operator;
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA urna FROM PUBLIC, urna_kiosk, urna_operator;
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA urna FROM PUBLIC, urna_kiosk, urna_operator;
 GRANT EXECUTE ON FUNCTION urna.check_in_voter(text, text, bytea),
                           urna.count_vote(bytea, smallint, smallint, bigint),
                           urna.end_ballot(bytea),

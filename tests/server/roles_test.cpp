@@ -38,6 +38,8 @@ TEST_F(ServerTest, AKioskLoginCannotTouchTheTablesOrTheOperatorsFunctions) {
         "SELECT * FROM urna.read_roll()",
         "SELECT urna.store_roll('{}', '{}', '{}')",
         "SELECT * FROM urna.look_up_voter('a', 'a')",
+        "SELECT last_value FROM urna.vote_numbers",
+        "SELECT nextval('urna.vote_numbers')",
     };
     for (const char* sql : forbidden) {
         const std::string error = errorOf([&] { kioskLogin.run(sql); });

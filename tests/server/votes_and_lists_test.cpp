@@ -3,6 +3,8 @@
 
 #include "base/codec.h"
 #include "server/server_fixture.h"
+#include "server_store/server_connection.h"
+#include "server_store/server_schema.h"
 
 namespace urna::test {
 namespace {
@@ -99,6 +101,25 @@ TEST_F(ServerTest, ACounterPastTheLargestIntegerOverflows) {
     // The refused press left nothing behind: the ballot's next vote counts as usual.
     EXPECT_EQ(next->castVote(PostId::Fculture, 5, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(next->castVote(PostId::Mculture, 4, version).outcome, VoteOutcome::Counted);
+}
+
+// A server whose votes were counted before they took numbers: init numbers past its rows, so that
+// a count made of them stops at the limit as well.
+TEST_F(ServerTest, ACountOfVotesFromBeforeTheNumbersStopsAtTheLimitToo) {
+    auto election = kiosk();
+    checkInNewVoter(*election);
+    const int64_t version = election->listsVersion();
+    adminSql(
+        "DROP SEQUENCE urna.vote_numbers; "
+        "INSERT INTO urna.base_counts VALUES (3, 5, 2147483637); "
+        "INSERT INTO urna.votes SELECT 3, 5 FROM generate_series(1, 10)");
+    server::ServerConnection admin(testServer().adminConninfo(database()));
+    server::serverInit(admin);
+    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }), "Integer overflow");
+    EXPECT_EQ(election->castVote(PostId::Mculture, 4, version).outcome, VoteOutcome::Counted);
+    EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
+                       "FROM urna.counters WHERE post = 3"),
+              "4=1 5=2147483647");
 }
 
 TEST_F(ServerTest, StoredListsReachEveryKioskWithZeroCountsAndANewVersion) {
