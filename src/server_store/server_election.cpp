@@ -227,7 +227,8 @@ ElectionStore::CheckInWithLists ServerElection::checkInReading(
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it. The lists
     // are read as the statement begins, the check-in's version a moment later: they belong
-    // together only when their versions agree.
+    // together only when their versions agree. Lists of the version shown are not read at all
+    // (the version alone decides, before the lists' rows are made).
     std::string sql =
         "SELECT false, accepted, lists_version, on_roll, ballot, NULL::smallint, NULL::smallint, "
         "NULL::text FROM urna.check_in_voter($1, $2, $3)";
@@ -240,11 +241,13 @@ ElectionStore::CheckInWithLists ServerElection::checkInReading(
     if (shownListsVersion) {
         params.emplace_back(kAllPosts);
         params.emplace_back(std::to_string(*shownListsVersion));
+        const std::string shown = "$" + std::to_string(params.size()) + "::bigint";
         sql +=
             " UNION ALL SELECT true, NULL, lists_version, NULL, NULL, post, slot, name "
             "FROM urna.read_lists($" +
-            std::to_string(params.size() - 1) + "::smallint[]) WHERE lists_version <> $" +
-            std::to_string(params.size()) + "::bigint";
+            std::to_string(params.size() - 1) +
+            "::smallint[]) WHERE (SELECT urna.lists_version()) <> " + shown +
+            " AND lists_version <> " + shown;
     }
     const ServerResult result = m_kiosk.run(sql, params);
     m_checkInInDoubt.reset();
