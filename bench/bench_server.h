@@ -26,6 +26,8 @@ public:
     // proxy for each round trip, made at its first use).
     std::string kioskConninfo(std::chrono::milliseconds roundTrip);
     std::unique_ptr<server::ServerElection> kiosk(std::chrono::milliseconds roundTrip);
+    // Runs sql in the election's database as the cluster's superuser.
+    void adminSql(const std::string& sql) { m_server.adminSql("bench", sql); }
 
 private:
     test::TestServer m_server{/*durable=*/true};

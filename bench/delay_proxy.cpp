@@ -70,7 +70,7 @@ bool writeAll(int fd, const std::string& bytes) {
 // A sleep overshoots by the time the scheduler takes to wake the thread (a tenth of a millisecond
 // on a virtual machine), which would count as the network's: the last stretch is spun instead.
 void waitUntil(Clock::time_point due) {
-    constexpr std::chrono::microseconds kSpun{300};
+    constexpr std::chrono::microseconds kSpun{150};
     std::this_thread::sleep_until(due - kSpun);
     while (Clock::now() < due)
         std::this_thread::yield();

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "bench_server.h"
 #include "folder_store/page_files.h"
 #include "folder_store/voter_markers.h"
+#include "server_store/server_connection.h"
 #include "support/kiosk_dir.h"
 
 namespace urna {
@@ -45,17 +48,20 @@ void BM_FolderVote(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void serverVote(benchmark::State& state, bool overNetwork) {
-    auto kiosk = connectedKiosk(state, overNetwork);
-    const int64_t version = kiosk->listsVersion();
-    static long long n = 0;  // over the runs of the benchmark: every voter a new one
+// Votes for slot 3 of the president, each on a ballot of its own, its check-in untimed.
+void votesOfNewVoters(benchmark::State& state, ServerElection& kiosk) {
+    const int64_t version = kiosk.listsVersion();
+    static std::atomic<long long> n{0};  // over the runs of the benchmarks: every voter a new one
     for (auto _ : state) {
-        // Each vote on a ballot of its own, its check-in untimed.
         state.PauseTiming();
-        kiosk->checkIn(voterName(50, ++n));
+        kiosk.checkIn(voterName(50, ++n));
         state.ResumeTiming();
-        kiosk->castVote(PostId::Prezident, 3, version);
+        kiosk.castVote(PostId::Prezident, 3, version);
     }
+}
+
+void serverVote(benchmark::State& state, bool overNetwork) {
+    votesOfNewVoters(state, *connectedKiosk(state, overNetwork));
 }
 void BM_ServerVote(benchmark::State& state) {
     serverVote(state, false);
@@ -67,18 +73,22 @@ BENCHMARK(BM_ServerVote)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same on a primary whose every commit waits for its synchronous standby's flush.
 void BM_ServerVoteWithStandby(benchmark::State& state) {
-    auto kiosk = bench::benchPrimaryWithStandby().kiosk();
-    const int64_t version = kiosk->listsVersion();
-    static long long n = 0;  // over the runs of the benchmark: every voter a new one
-    for (auto _ : state) {
-        // Each vote on a ballot of its own, its check-in untimed.
-        state.PauseTiming();
-        kiosk->checkIn(voterName(60, ++n));
-        state.ResumeTiming();
-        kiosk->castVote(PostId::Prezident, 3, version);
-    }
+    votesOfNewVoters(state, *bench::benchPrimaryWithStandby().kiosk());
 }
 BENCHMARK(BM_ServerVoteWithStandby)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A vote for a candidate who has 100,000 votes already, on a server of its own: as fast as the
+// first vote, since no vote counts the votes before it.
+void BM_ServerVoteAfter100000(benchmark::State& state) {
+    static BenchServer& crowded = []() -> BenchServer& {
+        static BenchServer server;  // a cluster of its own, whose counts no other benchmark reads
+        server.adminSql("INSERT INTO urna.votes SELECT 1, 3 FROM generate_series(1, 100000)");
+        server.adminSql("ANALYZE urna.votes");
+        return server;
+    }();
+    votesOfNewVoters(state, *crowded.kiosk());
+}
+BENCHMARK(BM_ServerVoteAfter100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A new name's check-in: the marker test, then the marker written.
 void BM_FolderCheckIn(benchmark::State& state) {
@@ -152,7 +162,17 @@ void serverEightKiosks(benchmark::State& state, bool overNetwork) {
     const int64_t version = kiosk->listsVersion();
     // Over the runs of the benchmark: every voter a new one, whose ballot the votes need.
     static std::atomic<long long> voters{0};
+    bool first = true;
     for (auto _ : state) {
+        // Kiosks are not in step with each other: over a network each starts its first voter an
+        // eighth of a round trip after the one before, or the eight would send every statement
+        // within the same moment all run long.
+        if (std::exchange(first, false) && overNetwork) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)) *
+                                        state.thread_index() / 8);
+            state.ResumeTiming();
+        }
         const long long n = ++voters;
         kiosk->checkIn(voterName(100 + state.thread_index(), n));
         for (const PostId post : {PostId::Prezident, PostId::MinObr, PostId::Mculture,
@@ -170,10 +190,27 @@ void BM_ServerEightKiosksOverNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerEightKiosks)->Threads(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The link itself: an empty statement's exchange, as the one round trip every call needs.
+void serverEmptyStatement(benchmark::State& state, bool overNetwork) {
+    server::ServerConnection connection(
+        overNetwork ? benchServer().kioskConninfo(std::chrono::milliseconds(state.range(0)))
+                    : benchServer().kioskConninfo());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(connection.run("SELECT 1", {}));
+}
+void BM_ServerEmptyStatement(benchmark::State& state) {
+    serverEmptyStatement(state, false);
+}
+void BM_ServerEmptyStatementOverNetwork(benchmark::State& state) {
+    serverEmptyStatement(state, true);
+}
+BENCHMARK(BM_ServerEmptyStatement)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // The same over a network with a round trip of 10 ms: each call should take one round trip, and
 // little more.
 #define OVER_NETWORK(function) \
     BENCHMARK(function)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()
+OVER_NETWORK(BM_ServerEmptyStatementOverNetwork);
 OVER_NETWORK(BM_ServerVoteOverNetwork);
 OVER_NETWORK(BM_ServerCheckInOverNetwork);
 OVER_NETWORK(BM_ServerResultsOverNetwork);
