@@ -47,6 +47,7 @@
 #include "ui/text.h"
 #include "voting/ballot_page.h"
 #include "voting/zorvi1.h"
+#include "voting/zorvi3.h"
 
 namespace urna {
 namespace {
@@ -142,40 +143,51 @@ private:
     Kiosk m_kiosk;
 };
 
-// The times of the calls of one benchmark run.
+// The times of the calls of one benchmark run: each from the click until the repaint after it is
+// done, and until the click's handler returned (the server's answer taken and the windows changed,
+// not yet painted).
 class CallTimes {
 public:
     template <class Handler>
     void time(benchmark::State& state, Handler&& handler) {
         const auto start = Clock::now();
         handler();
+        const auto handled = Clock::now();
         QCoreApplication::processEvents();
         const std::chrono::duration<double> took = Clock::now() - start;
         state.SetIterationTime(took.count());
-        m_ms.push_back(took.count() * 1e3);
+        m_painted.push_back(took.count() * 1e3);
+        m_handled.push_back(std::chrono::duration<double, std::milli>(handled - start).count());
     }
 
     // The CSV output takes only the counters that every benchmark of the program reports, so all
     // of them are set, also for a run that ended in an error: build_ms and index_bytes_per_name
     // are the first check-in's, 0 elsewhere.
     void report(benchmark::State& state) {
-        std::sort(m_ms.begin(), m_ms.end());
-        state.counters["median_ms"] = m_ms.empty() ? 0 : at(0.5);
-        state.counters["p95_ms"] = m_ms.empty() ? 0 : at(0.95);
-        state.counters["max_ms"] = m_ms.empty() ? 0 : m_ms.back();
+        std::sort(m_painted.begin(), m_painted.end());
+        std::sort(m_handled.begin(), m_handled.end());
+        state.counters["median_ms"] = quantile(m_painted, 0.5);
+        state.counters["p95_ms"] = quantile(m_painted, 0.95);
+        state.counters["max_ms"] = quantile(m_painted, 1.0);
+        state.counters["handler_median_ms"] = quantile(m_handled, 0.5);
+        state.counters["handler_p95_ms"] = quantile(m_handled, 0.95);
         state.counters["build_ms"] = 0;
         state.counters["index_bytes_per_name"] = 0;
     }
 
 private:
-    double at(double q) const {
-        const double place = q * static_cast<double>(m_ms.size() - 1);
+    static double quantile(const std::vector<double>& sorted, double q) {
+        if (sorted.empty())
+            return 0;
+        const double place = q * static_cast<double>(sorted.size() - 1);
         const auto below = static_cast<size_t>(place);
-        const size_t above = std::min(below + 1, m_ms.size() - 1);
-        return m_ms[below] + (m_ms[above] - m_ms[below]) * (place - static_cast<double>(below));
+        const size_t above = std::min(below + 1, sorted.size() - 1);
+        return sorted[below] +
+               (sorted[above] - sorted[below]) * (place - static_cast<double>(below));
     }
 
-    std::vector<double> m_ms;
+    std::vector<double> m_painted;
+    std::vector<double> m_handled;
 };
 
 // Ends the run with an error unless ok; the loop stops when it returns false.
@@ -229,7 +241,12 @@ bool timedCheckIn(benchmark::State& state, Session& session, CallTimes& times,
                   bool onServer = false, const std::function<void()>& startingFirst = {}) {
     TVoteForm1& page = *session.kiosk().VoteForm1;
     QWidget* button = session.control(page, "VFActivEditBtn");
-    hideBallot(session);
+    // On the server the voter before ends the ballot as "Закончить голосование" does, so that the
+    // check-in timed is the usual one, not one that ends an open ballot as well.
+    if (onServer)
+        session.kiosk().VoteForm3->nextVoterReset();
+    else
+        hideBallot(session);
     const std::string name = freshVoterName();
     page.nameField()->setText(utf8(name));
     settle();
@@ -364,7 +381,7 @@ void BM_CheckInRefused(benchmark::State& state) {
     times.report(state);
 }
 
-// A candidate selected and "Проголосовать" pressed: on the folder the tally is raised and the
+// "Проголосовать" pressed with a candidate selected: on the folder the tally is raised and the
 // page's tally file stored durably before the panel goes; on the server one vote's row is added.
 void vote(benchmark::State& state, bool onServer, std::chrono::milliseconds roundTrip = {}) {
     Session session(state, onServer, roundTrip);
@@ -391,10 +408,10 @@ void vote(benchmark::State& state, bool onServer, std::chrono::milliseconds roun
             settle();
         }
         const int32_t before = page.tallies()[0][0];
-        times.time(state, [&] {
-            click(radio, {6, radio->height() / 2});  // the indicator: the caption may be short
-            click(voteButton);
-        });
+        // The choice is the style's own handler and asks no store: the vote is the press.
+        click(radio, {6, radio->height() / 2});  // the indicator: the caption may be short
+        settle();
+        times.time(state, [&] { click(voteButton); });
         // The server's count is the server's: the page keeps none of its own.
         if (!noBoxes(state, session) ||
             !expect(state, onServer || page.tallies()[0][0] == before + 1,
