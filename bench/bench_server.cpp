@@ -6,6 +6,13 @@
 #include "server_store/server_schema.h"
 
 namespace urna::bench {
+namespace {
+
+std::string kioskLogin(int number) {
+    return number == 0 ? "bench_kiosk" : "bench_kiosk" + std::to_string(number);
+}
+
+}  // namespace
 
 BenchServer::BenchServer(bool withStandby) {
     if (withStandby) {
@@ -18,7 +25,8 @@ BenchServer::BenchServer(bool withStandby) {
     m_server.createDatabase("bench");
     server::ServerConnection admin(m_server.adminConninfo("bench"));
     server::serverInit(admin);
-    m_server.createLogin("bench_kiosk", server::kKioskGroup, "bench-secret");
+    for (int login = 0; login <= kOwnKioskLogins; ++login)
+        m_server.createLogin(kioskLogin(login), server::kKioskGroup, "bench-secret");
     m_server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
     // Again for the kiosk's login made since; the benchmarks check in without a pause.
     server::serverInit(admin);
@@ -32,16 +40,16 @@ BenchServer::BenchServer(bool withStandby) {
         election->storeLists(page, {&list, &list});
 }
 
-std::string BenchServer::kioskConninfo() const {
-    return m_server.conninfo() +
-           " dbname=bench user=bench_kiosk passfile=" + m_server.passwordFile();
+std::string BenchServer::kioskConninfo(int login) const {
+    return m_server.conninfo() + " dbname=bench user=" + kioskLogin(login) +
+           " passfile=" + m_server.passwordFile();
 }
 
-std::unique_ptr<server::ServerElection> BenchServer::kiosk() const {
-    return std::make_unique<server::ServerElection>(kioskConninfo());
+std::unique_ptr<server::ServerElection> BenchServer::kiosk(int login) const {
+    return std::make_unique<server::ServerElection>(kioskConninfo(login));
 }
 
-std::string BenchServer::kioskConninfo(std::chrono::milliseconds roundTrip) {
+std::string BenchServer::kioskConninfo(std::chrono::milliseconds roundTrip, int login) {
     const std::lock_guard lock(m_proxiesMutex);
     std::string& folder = m_proxyFolders[roundTrip];
     if (folder.empty()) {
@@ -50,11 +58,12 @@ std::string BenchServer::kioskConninfo(std::chrono::milliseconds roundTrip) {
         folder = (new DelayProxy(socket, m_server.port(), roundTrip))->folder();  // runs to the end
     }
     return "host=" + folder + " port=" + std::to_string(m_server.port()) +
-           " dbname=bench user=bench_kiosk passfile=" + m_server.passwordFile();
+           " dbname=bench user=" + kioskLogin(login) + " passfile=" + m_server.passwordFile();
 }
 
-std::unique_ptr<server::ServerElection> BenchServer::kiosk(std::chrono::milliseconds roundTrip) {
-    return std::make_unique<server::ServerElection>(kioskConninfo(roundTrip));
+std::unique_ptr<server::ServerElection> BenchServer::kiosk(std::chrono::milliseconds roundTrip,
+                                                           int login) {
+    return std::make_unique<server::ServerElection>(kioskConninfo(roundTrip, login));
 }
 
 std::string benchServerCandidateName(int slot) {

@@ -19,13 +19,18 @@ public:
     // withStandby: a primary with a durable synchronous standby (pg_basebackup -R), every commit
     // waiting for the standby's flush as the two-server setup's kiosks do.
     explicit BenchServer(bool withStandby = false);
+    // Logins of kiosks of their own, as each kiosk has in a school (numbered 1 to this; 0 is the
+    // login the single-kiosk benchmarks share).
+    static constexpr int kOwnKioskLogins = 8;
+
     // A kiosk's connection string (its password in the password file) and its store.
-    std::string kioskConninfo() const;
-    std::unique_ptr<server::ServerElection> kiosk() const;
+    std::string kioskConninfo(int login = 0) const;
+    std::unique_ptr<server::ServerElection> kiosk(int login = 0) const;
     // The same, through a proxy that adds the round trip of a network to every exchange (one
     // proxy for each round trip, made at its first use).
-    std::string kioskConninfo(std::chrono::milliseconds roundTrip);
-    std::unique_ptr<server::ServerElection> kiosk(std::chrono::milliseconds roundTrip);
+    std::string kioskConninfo(std::chrono::milliseconds roundTrip, int login = 0);
+    std::unique_ptr<server::ServerElection> kiosk(std::chrono::milliseconds roundTrip,
+                                                  int login = 0);
     // Runs sql in the election's database as the cluster's superuser.
     void adminSql(const std::string& sql) { m_server.adminSql("bench", sql); }
 

@@ -618,21 +618,24 @@ int runKioskVoters(const char* conninfo, int voters, long long startNs) {
     return 0;
 }
 
-// Eight kiosks, each its real windows in a process of its own, voting together on the server:
-// the items per second are voters per second over the eight.
+// Eight kiosks, each its real windows in a process of its own and its own login, voting together
+// on the server: the items per second are voters per second over the eight.
 void eightKioskWindows(benchmark::State& state, int voters, std::chrono::milliseconds roundTrip) {
-    constexpr int kKiosks = 8;
-    const std::string conninfo = roundTrip.count() > 0
-                                     ? bench::benchServer().kioskConninfo(roundTrip)
-                                     : bench::benchServer().kioskConninfo();
+    constexpr int kKiosks = bench::BenchServer::kOwnKioskLogins;
+    std::vector<std::string> conninfos;
+    for (int login = 1; login <= kKiosks; ++login) {
+        conninfos.push_back(roundTrip.count() > 0
+                                ? bench::benchServer().kioskConninfo(roundTrip, login)
+                                : bench::benchServer().kioskConninfo(login));
+    }
     for (auto _ : state) {
         const long long startNs = monotonicNs() + 2'000'000'000LL;
         std::vector<test::ProgramRun> runs(kKiosks);
         std::vector<std::thread> kiosks;
-        for (test::ProgramRun& run : runs) {
-            kiosks.emplace_back([&] {
-                run = test::runProgram({"/proc/self/exe", "--kiosk-voters", conninfo,
-                                        std::to_string(voters), std::to_string(startNs)});
+        for (int k = 0; k < kKiosks; ++k) {
+            kiosks.emplace_back([&, k] {
+                runs[k] = test::runProgram({"/proc/self/exe", "--kiosk-voters", conninfos[k],
+                                            std::to_string(voters), std::to_string(startNs)});
             });
         }
         long long endNs = startNs;

@@ -157,8 +157,9 @@ BENCHMARK(BM_ServerResults)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // items per second are voters per second over all kiosks.
 void serverEightKiosks(benchmark::State& state, bool overNetwork) {
     static BenchServer& shared = benchServer();
-    auto kiosk =
-        overNetwork ? shared.kiosk(std::chrono::milliseconds(state.range(0))) : shared.kiosk();
+    const int login = 1 + state.thread_index() % BenchServer::kOwnKioskLogins;
+    auto kiosk = overNetwork ? shared.kiosk(std::chrono::milliseconds(state.range(0)), login)
+                             : shared.kiosk(login);
     const int64_t version = kiosk->listsVersion();
     // Over the runs of the benchmark: every voter a new one, whose ballot the votes need.
     static std::atomic<long long> voters{0};
