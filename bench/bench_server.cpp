@@ -28,7 +28,7 @@ BenchServer::BenchServer(bool withStandby) {
     for (int login = 0; login <= kOwnKioskLogins; ++login)
         m_server.createLogin(kioskLogin(login), server::kKioskGroup, "bench-secret");
     m_server.createLogin("bench_operator", server::kOperatorGroup, "bench-operator");
-    // Again for the kiosk's login made since; the benchmarks check in without a pause.
+    // Again for the kiosks' logins made since; the benchmarks check in without a pause.
     server::serverInit(admin);
     admin.run("UPDATE urna.settings SET check_in_interval = '0'");
     CandidateList list;

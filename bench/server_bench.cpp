@@ -165,13 +165,13 @@ void serverEightKiosks(benchmark::State& state, bool overNetwork) {
     static std::atomic<long long> voters{0};
     bool first = true;
     for (auto _ : state) {
-        // Kiosks are not in step with each other: over a network each starts its first voter an
-        // eighth of a round trip after the one before, or the eight would send every statement
-        // within the same moment all run long.
+        // Kiosks are not in step: over a network each starts its first voter an eighth of a round
+        // trip after the one before (started together, the eight would go on sending their
+        // statements in the same moment, and all wait for each other at the server).
         if (std::exchange(first, false) && overNetwork) {
             state.PauseTiming();
             std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)) *
-                                        state.thread_index() / 8);
+                                        state.thread_index() / state.threads());
             state.ResumeTiming();
         }
         const long long n = ++voters;

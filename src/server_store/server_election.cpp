@@ -227,8 +227,8 @@ ElectionStore::CheckInWithLists ServerElection::checkInReading(
         m_checkInInDoubt.emplace(std::move(folded), newToken());
     // The token stays until an answer comes: sent again, this attempt is known by it. The lists
     // are read as the statement begins, the check-in's version a moment later: they belong
-    // together only when their versions agree. Lists of the version shown are not read at all
-    // (the version alone decides, before the lists' rows are made).
+    // together only when their versions agree. While the version is the one shown, a one-time
+    // test of it keeps the lists from being read at all.
     std::string sql =
         "SELECT false, accepted, lists_version, on_roll, ballot, NULL::smallint, NULL::smallint, "
         "NULL::text FROM urna.check_in_voter($1, $2, $3)";
