@@ -67,6 +67,15 @@ std::vector<std::pair<PostId, const CandidateList*>> allPosts(
     return posts;
 }
 
+// A page's two lists, each with its post.
+std::vector<std::pair<PostId, const CandidateList*>> pagePosts(
+    ElectionPage page, const std::array<const CandidateList*, 2>& lists) {
+    std::vector<std::pair<PostId, const CandidateList*>> posts;
+    for (const Side side : kSides)
+        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
+    return posts;
+}
+
 // The given lists' posts as an array literal ("{1,2}") and their names in that order, as the store
 // functions take them; no names when no list is given.
 std::pair<std::string, std::vector<std::string>> storeArguments(
@@ -307,18 +316,12 @@ ElectionStore::Vote ServerElection::castVote(PostId post, int slot, int64_t list
 
 int64_t ServerElection::storeLists(ElectionPage page,
                                    const std::array<const CandidateList*, 2>& lists) {
-    std::vector<std::pair<PostId, const CandidateList*>> posts;
-    for (const Side side : kSides)
-        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
-    return *storePostLists(posts, false);
+    return *storePostLists(pagePosts(page, lists), false);
 }
 
 ElectionStore::PageListsStored ServerElection::storeListsReadingBack(
     ElectionPage page, const std::array<const CandidateList*, 2>& lists, PageCandidates& names) {
-    std::vector<std::pair<PostId, const CandidateList*>> posts;
-    for (const Side side : kSides)
-        posts.emplace_back(postAt(page, side), lists[sideIndex(side)]);
-    const auto [postsArray, postNames] = storeArguments(posts);
+    const auto [postsArray, postNames] = storeArguments(pagePosts(page, lists));
     if (postNames.empty())
         return {storeLists(page, lists), false};
     const ServerResult result = operatorSession().run(

@@ -115,7 +115,8 @@ TEST_F(ServerTest, ACountOfVotesFromBeforeTheNumbersStopsAtTheLimitToo) {
         "INSERT INTO urna.votes SELECT 3, 5 FROM generate_series(1, 10)");
     server::ServerConnection admin(testServer().adminConninfo(database()));
     server::serverInit(admin);
-    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }), "Integer overflow");
+    EXPECT_EQ(errorOf([&] { election->castVote(PostId::Mculture, 5, version); }),
+              "Integer overflow");
     EXPECT_EQ(election->castVote(PostId::Mculture, 4, version).outcome, VoteOutcome::Counted);
     EXPECT_EQ(adminSql("SELECT string_agg(slot || '=' || count, ' ' ORDER BY slot) "
                        "FROM urna.counters WHERE post = 3"),
