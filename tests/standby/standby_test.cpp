@@ -202,9 +202,12 @@ TEST_F(TwoServers, APrimaryKilledWhileVotesAreInFlightLosesNothingAcknowledged) 
     const std::string conninfo = kioskConninfo(primary(), standby());
     std::vector<std::unique_ptr<ChildProgram>> kiosks;
     // Each kiosk waits after its second check-in, so that a kiosk that starts sooner does not end
-    // its list first; they go on together, and the kill comes once each votes again.
+    // its list first; they go on together, and the kill comes once each votes again. The lists
+    // are long enough that neither ends while the other, slow on a loaded machine, has yet to
+    // vote.
+    constexpr int kVoters = 120;
     for (int k = 0; k < 2; ++k)
-        kiosks.push_back(startKiosk(conninfo, k, 30, /*waitAt=*/2));
+        kiosks.push_back(startKiosk(conninfo, k, kVoters, /*waitAt=*/2));
     for (auto& kiosk : kiosks)
         ASSERT_TRUE(kiosk->nextLine([](const std::string& line) { return line == "accepted 2"; }));
     for (auto& kiosk : kiosks)
@@ -227,11 +230,11 @@ TEST_F(TwoServers, APrimaryKilledWhileVotesAreInFlightLosesNothingAcknowledged) 
     for (auto& kiosk : kiosks) {
         seen.push_back(finish(*kiosk));
         EXPECT_GT(seen.back().errors, 0) << "a kiosk did not meet the kill";
-        EXPECT_EQ(seen.back().accepted, 30);
+        EXPECT_EQ(seen.back().accepted, kVoters);
     }
-    EXPECT_EQ(primarySql("SELECT count(*) FROM urna.voters"), "60");
+    EXPECT_EQ(primarySql("SELECT count(*) FROM urna.voters"), std::to_string(2 * kVoters));
     EXPECT_EQ(serverCounts(), countsText(seen));
-    EXPECT_EQ(primarySql("SELECT sum(count) FROM urna.counters"), "360");
+    EXPECT_EQ(primarySql("SELECT sum(count) FROM urna.counters"), std::to_string(2 * 6 * kVoters));
 
     // The old primary started again as it was: two servers take writes, and server check says
     // so (the next test's set-up rebuilds it as the standby).
